@@ -1,0 +1,172 @@
+#include "Windows/Preferences/PreferencesViewController.h"
+
+#include <functional>
+#include <string>
+
+#include "Windows/Main/WindowCenter.h"
+#include "Windows/Preferences/AdvancedViewController.h"
+#include "Windows/Preferences/GeneralViewController.h"
+#include "Windows/Preferences/PreferencesWindow.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/window/Window.h"
+#include "shortcuts/ShortcutsViewController.h"
+#include "snippets/SnippetsViewController.h"
+#include "ui/themechooser/ThemeViewController.h"
+
+namespace vl {
+
+namespace {
+
+// A page of a fixed size with nothing on it, for a tab whose page is not installed.
+class EmptyPaneController : public VLViewController {
+ public:
+  explicit EmptyPaneController(ui::Size size) : size_(size) {}
+  void loadView() override { setView(ui::View::create({0, 0, size_.width, size_.height})); }
+
+ private:
+  ui::Size size_;
+};
+
+constexpr ui::Size kSecurityPaneSize{650, 380};
+
+UserDefaults& groupSettings() { return UserDefaults::suite(UserDefaults::kGroupSuite); }
+
+}  // namespace
+
+// The tab controller keeps its delegate alive; this one only points back, so the controller and its
+// tabs do not keep each other.
+class PreferencesViewController::TabDelegate : public VLTabControllerDelegate {
+ public:
+  explicit TabDelegate(PreferencesViewController* owner) : owner_(owner) {}
+  void detach() { owner_ = nullptr; }
+  void tabControllerDidChangeHeight(VLTabController&, float height, VLTabBarItem& item) override {
+    if (owner_) owner_->tabControllerDidChangeHeight(height, item);
+  }
+
+ private:
+  PreferencesViewController* owner_;
+};
+
+PreferencesViewController::PreferencesViewController(PreferencesHooks hooks) : hooks_(std::move(hooks)) {}
+
+PreferencesViewController::~PreferencesViewController() {
+  if (tabDelegate_) tabDelegate_->detach();
+  stopWatching();
+}
+
+const std::shared_ptr<VLTabController>& PreferencesViewController::tabController() {
+  if (tabController_) return tabController_;
+  tabController_ = VLTabController::create();
+  tabDelegate_ = std::make_shared<TabDelegate>(this);
+  tabController_->setDelegate(tabDelegate_);
+  auto bar = VLTabBar::create();
+  const PreferencesHooks hooks = hooks_;
+  struct Tab {
+    const char* key;
+    std::function<std::shared_ptr<VLViewController>()> make;
+  };
+  const Tab tabs[] = {
+      {"general", [hooks] { return std::make_shared<GeneralViewController>(hooks); }},
+      {"shortcuts", [] { return std::make_shared<ShortcutsViewController>(); }},
+      {"snippets",
+       [hooks]() -> std::shared_ptr<VLViewController> {
+         if (hooks.makeSnippetsPane) return hooks.makeSnippetsPane();
+         return std::make_shared<SnippetsViewController>();
+       }},
+      {"security",
+       [hooks]() -> std::shared_ptr<VLViewController> {
+         if (auto pane = hooks.makeSecurityPane ? hooks.makeSecurityPane() : nullptr) return pane;
+         return std::make_shared<EmptyPaneController>(kSecurityPaneSize);
+       }},
+      {"theme", [] { return std::make_shared<ThemeViewController>(); }},
+      {"advanced", [] { return std::make_shared<AdvancedViewController>(); }},
+  };
+  std::int64_t index = 0;
+  for (const Tab& tab : tabs) {
+    auto item = VLTabBarItem::create();
+    item->setIndex(index++);
+    item->setTitle(localized(std::string("pref.") + tab.key));
+    item->setViewController(tab.make());
+    bar->addItem(item);
+  }
+  // Only now, so the bar is sized for all six.
+  tabController_->setTabBar(bar);
+  return tabController_;
+}
+
+void PreferencesViewController::loadView() { setView(tabController()->view()); }
+
+std::int64_t PreferencesViewController::storedIndex() {
+  const auto stored = UserDefaults::standard().object(kSelectedIndexKey);
+  if (!stored) return 0;
+  if (!stored->is_number_integer() || stored->get<std::int64_t>() < 0 ||
+      stored->get<std::int64_t>() >= kTabCount) {
+    logf("preferences: stored tab \"%s\" names no tab; the General tab shows", stored->dump().c_str());
+    return 0;
+  }
+  return stored->get<std::int64_t>();
+}
+
+void PreferencesViewController::viewWillAppear() {
+  VLViewController::viewWillAppear();
+  tabController()->tabBar()->selectItemAtIndex(static_cast<std::size_t>(storedIndex()));
+  startWatching();
+}
+
+void PreferencesViewController::viewDidDisappear() {
+  VLViewController::viewDidDisappear();
+  stopWatching();
+}
+
+void PreferencesViewController::tabControllerDidChangeHeight(float height, VLTabBarItem& item) {
+  UserDefaults::standard().setInteger(kSelectedIndexKey, item.index());
+  ui::Window* window = window_;
+  if (!window) window = WindowCenter::shared().windowForKey(kPreferencesWindowKey).get();
+  if (!window) return;
+  window->setTitle(item.title());
+  const ui::Rect F = window->frame();
+  const double h = height;
+  window->setFrame({F.origin.x, F.origin.y - (h - F.height()), tabController()->view()->frame().width(), h},
+                   true);
+}
+
+void PreferencesViewController::startWatching() {
+  // What changed while the window was away shows as it comes back.
+  if (seen_.is_null()) {
+    seen_ = groupSettings().dictionaryRepresentation();
+  } else {
+    checkSettings();
+  }
+  if (poll_) return;
+  poll_ = dispatch::TimerSource::create(dispatch::Queue::main());
+  poll_->schedule(kSettingsPollMs, kSettingsPollMs, kSettingsPollMs / 4);
+  poll_->setHandler([this] { checkSettings(); });
+  poll_->resume();
+}
+
+void PreferencesViewController::stopWatching() {
+  if (!poll_) return;
+  poll_->cancel();
+  poll_.reset();
+}
+
+void PreferencesViewController::checkSettings() {
+  Json now = groupSettings().dictionaryRepresentation();
+  if (now == seen_) return;
+  seen_ = std::move(now);
+  // Another process (or another part of this one) changed a setting: every pane that shows settings
+  // reads them again, and the snippets page is told as when the window becomes key.
+  for (const auto& item : tabController()->tabBar()->items()) {
+    const auto& controller = item->viewController();
+    if (auto* pane = dynamic_cast<SettingsPane*>(controller.get()); pane && controller->isViewLoaded())
+      pane->reloadSettings();
+  }
+  // The panes write back what they read (the merging copy switch does); that is no news.
+  seen_ = groupSettings().dictionaryRepresentation();
+  NotificationCenter::defaultCenter().post(PreferencesWindow::kSnippetsShouldReload);
+}
+
+}  // namespace vl
