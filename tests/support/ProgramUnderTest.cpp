@@ -4,8 +4,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,17 +18,53 @@
 
 namespace vl::x11test {
 
+std::vector<pid_t> processesWithEnvironment(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = process.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == ::getpid()) continue;
+    // Gone meanwhile, not ours to read, or ended and not yet collected (which shows no environment).
+    std::ifstream environ(process.path() / "environ", std::ios::binary);
+    for (std::string variable; std::getline(environ, variable, '\0');) {
+      if (variable == entry) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+std::size_t endProcessesWithEnvironment(const std::string& entry, int graceMs) {
+  const std::vector<pid_t> left = processesWithEnvironment(entry);
+  for (pid_t pid : left) ::kill(pid, SIGTERM);
+  // A stopped process takes the SIGTERM only once it goes on.
+  for (pid_t pid : left) ::kill(pid, SIGCONT);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  while (!processesWithEnvironment(entry).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (pid_t pid : processesWithEnvironment(entry)) ::kill(pid, SIGKILL);
+  return left.size();
+}
+
 Program::Program(const std::string& root, const std::string& display,
                  const std::vector<std::string>& environment)
-    : home_(root + "/home"), errors_(root + "/vellisto.err") {
+    : home_(root + "/home"), errors_(root + "/vellisto.err"), runtime_("XDG_RUNTIME_DIR=" + root + "/run") {
   (void)files::createDirectories(root + "/run");
   std::vector<std::string> env = {"HOME=" + home_,
                                   "XDG_CONFIG_HOME=" + home_ + "/.config",
                                   "XDG_CACHE_HOME=" + home_ + "/.cache",
-                                  "XDG_RUNTIME_DIR=" + root + "/run",
+                                  runtime_,
                                   "DISPLAY=" + display,
                                   std::string("VELLISTO_RESOURCES=") + VL_RESOURCES_DIR,
                                   "PATH=/usr/bin:/bin"};
+  // Under a sanitizer the program reads the suppressions and options the tests run with.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
   for (const std::string& extra : environment) {
     const std::string name = extra.substr(0, extra.find('=') + 1);
     std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
@@ -44,11 +84,29 @@ Program::Program(const std::string& root, const std::string& display,
 
 Program::~Program() {
   if (pid_ <= 0) return;
+  if (!ended_) {
+    ::kill(pid_, SIGINT);
+    for (int i = 0; i < 500 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  endProcessesWithEnvironment(runtime_);
+}
+
+std::optional<int> Program::quit(int timeoutMs) {
+  if (pid_ <= 0 || ended_) return std::nullopt;
   ::kill(pid_, SIGINT);
-  for (int i = 0; i < 500 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, nullptr, 0);
+  }
 }
 
 const std::string& Program::path() {

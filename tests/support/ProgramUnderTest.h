@@ -3,13 +3,21 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vl::x11test {
 
+// Processes other than this one whose environment holds `entry` ("NAME=value") exactly. What a program
+// starts inherits its environment, and so does what those start in turn, daemons included.
+std::vector<pid_t> processesWithEnvironment(const std::string& entry);
+// Ends them: SIGTERM, then SIGKILL for any still there after `graceMs`. How many there were.
+std::size_t endProcessesWithEnvironment(const std::string& entry, int graceMs = 2000);
+
 // The real vellisto program on a test display, in a home of its own under `root`, its stderr in a file.
-// It is asked to quit (SIGINT) when the object goes, and killed if it has not after five seconds.
+// It is asked to quit (SIGINT) when the object goes, and killed if it has not after five seconds; then
+// every process it started that is still there (a helper, a daemon a toolkit launched) is ended too.
 class Program {
  public:
   // `environment` adds to (or overrides) the program's environment, e.g. where desktop entries are read.
@@ -22,6 +30,12 @@ class Program {
   // Where the build puts the program; tests skip when it is not there.
   static const std::string& path();
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The entry of its environment (its private runtime folder) that everything it starts inherits.
+  const std::string& runtimeEntry() const { return runtime_; }
+  // Asks it to quit (SIGINT) and waits at most `timeoutMs` for it to end: its exit status, or nothing
+  // while it still runs.
+  std::optional<int> quit(int timeoutMs);
   const std::string& home() const { return home_; }
   std::string errors() const;
   // How often `needle` stands in what the program logged so far.
@@ -30,7 +44,9 @@ class Program {
  private:
   std::string home_;
   std::string errors_;
+  std::string runtime_;
   pid_t pid_ = -1;
+  bool ended_ = false;
 };
 
 }  // namespace vl::x11test
