@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Windows/Main/preview/CustomView.h"
+#include "ui/view/CustomView.h"
 #include "lookup/WebUnavailableView.h"
 #include "lookup/WebViewToolbar.h"
 #include "platform/system/web/WebView.h"

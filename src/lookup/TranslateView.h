@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Windows/Main/preview/CustomView.h"
+#include "ui/view/CustomView.h"
 #include "lookup/PronounceView.h"
 #include "lookup/TranslateItem.h"
 #include "platform/ui/text/TextView.h"

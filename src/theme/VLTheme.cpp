@@ -74,20 +74,52 @@ std::shared_ptr<VLTheme> VLTheme::ofDocument(const Json& document, const std::st
       logWarningf("theme: %s: \"colors\" is not a mapping; the theme has no colours", source.c_str());
     }
   }
+  theme->loading_ = true;
   for (const auto& [key, value] : theme->rawColorsDict_.items()) {
     (void)value;
     if (theme->colors_.count(key)) continue;
     theme->colors_[key] = theme->genAssetFromKey(key);
   }
+  theme->loading_ = false;
+  theme->logFaults();
   // Load-time bookkeeping is not needed once every key is built.
   theme->logged_.clear();
+  theme->faults_.clear();
   return theme;
 }
 
 void VLTheme::logOnce(const std::string& key, const std::string& problem) {
   if (!logged_.insert(key).second) return;
+  if (loading_) {
+    noteFault(problem, "key \"" + key + "\"");
+    return;
+  }
   logWarningf("theme: %s: key \"%s\": %s; the key has no value", source_.c_str(), key.c_str(),
               problem.c_str());
+}
+
+void VLTheme::noteFault(const std::string& problem, const std::string& firstPlace) {
+  Fault& fault = faults_[problem];
+  if (fault.count++ == 0) fault.firstPlace = firstPlace;
+}
+
+void VLTheme::logFaults() const {
+  // A file broken throughout (a theme of another version, a search-and-replace gone wrong) would
+  // otherwise say the same thing once for each of its thousands of keys at every start.
+  for (const auto& [problem, fault] : faults_) {
+    if (problem == kUndefinedReference) {
+      logWarningf(
+          "theme: %s: %s, which the theme does not define%s", source_.c_str(), fault.firstPlace.c_str(),
+          fault.count > 1 ? (" (and " + std::to_string(fault.count - 1) + " more such references)").c_str()
+                          : "");
+    } else if (fault.count == 1) {
+      logWarningf("theme: %s: %s: %s; the key has no value", source_.c_str(), fault.firstPlace.c_str(),
+                  problem.c_str());
+    } else {
+      logWarningf("theme: %s: %s and %zu more key%s: %s; those keys have no value", source_.c_str(),
+                  fault.firstPlace.c_str(), fault.count - 1, fault.count == 2 ? "" : "s", problem.c_str());
+    }
+  }
 }
 
 VLAsset VLTheme::genAssetFromKey(const std::string& key) {
@@ -169,8 +201,13 @@ VLAppearanceValue VLTheme::getValueByRefKey(const std::string& key, const std::s
     }
     if (!rawColorsDict_.contains(key)) {
       if (logged_.insert("$" + key).second) {
-        logWarningf("theme: %s: key \"%s\" refers to \"%s\", which the theme does not define",
-                    source_.c_str(), building_.empty() ? "" : building_.back().key.c_str(), key.c_str());
+        const std::string place = "key \"" + (building_.empty() ? std::string() : building_.back().key) +
+                                  "\" refers to \"" + key + "\"";
+        if (loading_) {
+          noteFault(kUndefinedReference, place);
+        } else {
+          logWarningf("theme: %s: %s, which the theme does not define", source_.c_str(), place.c_str());
+        }
       }
       return {};
     }

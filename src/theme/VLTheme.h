@@ -18,8 +18,8 @@ namespace vl {
 // never changed, so loaded themes are shared between threads without locks.
 //
 // Bad entries never stop the load: an entry that does not parse, a {light, dark} mapping that lacks
-// one side, an entry of another type and a reference cycle each log one line naming the file and the
-// key, and that key has no value.
+// one side, an entry of another type and a reference cycle leave that key without a value. Each fault
+// is logged once per file, naming the first key it struck and how many more.
 class VLTheme : public VLAppearanceExprASTContextDelegate {
  public:
   // Reads and builds one theme file (a path or a "file://" URL). A file that cannot be read or is not
@@ -64,6 +64,9 @@ class VLTheme : public VLAppearanceExprASTContextDelegate {
   VLAsset build(const std::string& key, bool* storable);
   VLAsset evaluateEntry(const std::string& key);
   void logOnce(const std::string& key, const std::string& problem);
+  // While the file loads, faults are counted and said once each when it is built.
+  void noteFault(const std::string& problem, const std::string& firstPlace);
+  void logFaults() const;
 
   std::string name_;
   std::string version_;
@@ -74,6 +77,13 @@ class VLTheme : public VLAppearanceExprASTContextDelegate {
   std::string source_;
 
   // Load-time state.
+  struct Fault {
+    std::string firstPlace;
+    std::size_t count = 0;
+  };
+  static constexpr const char* kUndefinedReference = "a reference to a key the theme does not define";
+  bool loading_ = false;
+  std::map<std::string, Fault> faults_;
   std::vector<Frame> building_;
   std::size_t referenceBudget_ = 0;
   std::set<std::string> logged_;

@@ -12,7 +12,7 @@
 #include "Windows/Main/WindowCenter.h"
 #include "Windows/Main/list/HintTable2.h"
 #include "Windows/Main/paste/PastePopoverViewController.h"
-#include "Windows/Main/preview/CustomView.h"
+#include "ui/view/CustomView.h"
 #include "Windows/Permission/PermissionView2.h"
 #include "Windows/Permission/PermissionWindow.h"
 #include "Windows/Pins/PinScreens.h"

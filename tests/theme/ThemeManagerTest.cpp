@@ -157,15 +157,41 @@ TEST_F(ThemeManagerTest, BadEntriesAndCyclesHaveNoValueAndAreLogged) {
     EXPECT_EQ(in(0, key), std::nullopt);
     EXPECT_EQ(in(1, key), std::nullopt);
   }
-  for (const char* key : {"malformed", "unterminated", "halfPair", "number", "list", "loopA", "self"}) {
+  for (const char* key : {"malformed", "unterminated", "halfPair", "number", "list"}) {
     EXPECT_TRUE(LogCapture::contains("theme-alpha.yml: key \"" + std::string(key) + "\"")) << key;
   }
+  // loopA and self share one fault, said once (loopB is given up inside loopA's cycle).
+  EXPECT_TRUE(
+      LogCapture::contains("theme-alpha.yml: key \"loopA\" and 1 more key: its references form a cycle"));
   EXPECT_TRUE(LogCapture::contains("refers to \"doesNotExist\""));
   // The side that does not go through the cycle keeps its value.
   EXPECT_EQ(in(0, "dependsOnLoop"), std::nullopt);
   EXPECT_EQ(in(1, "dependsOnLoop"), Color::rgb24(0x445566));
   // The good entries of the same file are all there.
   EXPECT_EQ(in(1, "pair"), Color::black());
+}
+
+TEST(ThemeFiles, AFileBrokenThroughoutSaysEachFaultOnceWithACount) {
+  std::string yaml = "name: b\ncolors:\n  good: '#102030'\n";
+  for (int i = 0; i < 700; ++i) yaml += "  bad" + std::to_string(i) + ": rgb(1, 2)\n";
+  for (int i = 0; i < 700; ++i) yaml += "  ref" + std::to_string(i) + ": $gone" + std::to_string(i) + "\n";
+  for (int i = 0; i < 700; ++i) yaml += "  half" + std::to_string(i) + ": {light: '#FFFFFF'}\n";
+  LogCapture log;
+  auto theme = VLTheme::ofYAML(yaml, "broken.yml");
+  ASSERT_TRUE(theme);
+  std::vector<std::string> lines;
+  for (const auto& line : LogCapture::take()) {
+    if (line.find("broken.yml") != std::string::npos) lines.push_back(line);
+  }
+  EXPECT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(LogCapture::contains("and 699 more such references"));
+  EXPECT_TRUE(LogCapture::contains("and 699 more keys: a light/dark entry needs both"));
+  EXPECT_TRUE(theme->colors().at("bad7").isEmpty());
+  EXPECT_TRUE(theme->colors().at("good").any.isColor());
+  // A key built after the load still says its own fault.
+  LogCapture later;
+  EXPECT_TRUE(theme->genAssetFromKey("bad3").isEmpty());
+  EXPECT_TRUE(LogCapture::contains("broken.yml: key \"bad3\""));
 }
 
 TEST(ThemeCycles, ResultDoesNotDependOnWhichKeyIsBuiltFirst) {
@@ -208,7 +234,8 @@ TEST(ThemeCycles, ChainsAndFanningCyclesFinish) {
     EXPECT_EQ(*asset.any.color(), Color::rgb24(0x0A0B0C));
   }
   EXPECT_TRUE(theme->colors().at("d0").isEmpty());
-  EXPECT_TRUE(LogCapture::contains("long.yml: key \"d0\": too many references to follow"));
+  EXPECT_TRUE(LogCapture::contains("long.yml: key \"d0\" and "));
+  EXPECT_TRUE(LogCapture::contains("more keys: too many references to follow"));
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(theme->colors().at("f" + std::to_string(i)).isEmpty());
 }
 

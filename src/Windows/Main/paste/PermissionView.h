@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Windows/Main/preview/CustomView.h"
+#include "ui/view/CustomView.h"
 #include "platform/ui/text/TextView.h"
 
 namespace vl {

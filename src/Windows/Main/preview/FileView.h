@@ -8,7 +8,7 @@
 
 #include "Windows/Main/list/RowServices.h"
 #include "Windows/Main/list/TransferProgressView.h"
-#include "Windows/Main/preview/CustomView.h"
+#include "ui/view/CustomView.h"
 #include "Windows/Main/preview/FilePermissionView.h"
 #include "core/files/VLFileInfo.h"
 #include "platform/foundation/NotificationCenter.h"

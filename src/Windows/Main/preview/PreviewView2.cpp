@@ -1,5 +1,7 @@
 #include "Windows/Main/preview/PreviewView2.h"
 
+#include "Windows/Main/paste/PermissionView.h"
+#include "Windows/Main/preview/EmptyView.h"
 #include "Windows/Main/preview/FileView.h"
 #include "platform/foundation/Log.h"
 #include "theme/VLThemeCategories.h"
@@ -30,6 +32,13 @@ PreviewView2::PreviewView2() : VLVisualEffectScrollView({0, 0, kWidth, kHeight})
   setDocumentView(textView_);
 }
 
+std::shared_ptr<CustomView> PreviewView2::makeCustomView(const std::string& viewCls, const ui::Rect& frame) {
+  if (viewCls == "FileView") return FileView::create(frame);
+  if (viewCls == "EmptyView") return EmptyView::create(frame);
+  if (viewCls == "PermissionView") return PermissionView::create(frame);
+  return CustomView::make(viewCls, frame);
+}
+
 const std::shared_ptr<PreviewCursorView>& PreviewView2::cursorView() {
   if (!cursorView_) cursorView_ = std::make_shared<PreviewCursorView>();
   return cursorView_;
@@ -47,7 +56,7 @@ void PreviewView2::alternateView(const std::string& viewCls, const std::string& 
   if (custom) {
     view = cachedView(viewCls);
     if (!view) {
-      view = CustomView::make(viewCls, {0, 0, kWidth, kHeight});
+      view = makeCustomView(viewCls, {0, 0, kWidth, kHeight});
       if (view) {
         customViewDic_[viewCls] = view;
       } else {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "Windows/Main/preview/CustomView.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/text/AttributedString.h"
 #include "platform/ui/text/TextView.h"
+#include "ui/view/CustomView.h"
 #include "ui/view/VLVisualEffectScrollView.h"
 
 namespace vl {
@@ -56,6 +56,9 @@ class PreviewView2 : public VLVisualEffectScrollView {
   void resizeSubviewsWithOldSize(ui::Size oldSize) override;
 
  private:
+  // The preview's own views first; a class another folder installed after them.
+  static std::shared_ptr<CustomView> makeCustomView(const std::string& viewCls, const ui::Rect& frame);
+
   bool customViewNeedLoad_ = false;
   std::shared_ptr<PreviewCursorView> cursorView_;
   std::shared_ptr<ui::TextView> textView_;

@@ -1,21 +1,14 @@
-#include "Windows/Main/preview/CustomView.h"
+#include "ui/view/CustomView.h"
 
 #include <map>
 
-#include "Windows/Main/paste/PermissionView.h"
-#include "Windows/Main/preview/EmptyView.h"
-#include "Windows/Main/preview/FileView.h"
 #include "platform/foundation/Check.h"
 
 namespace vl {
 namespace {
 
 std::map<std::string, CustomView::Factory>& classes() {
-  static std::map<std::string, CustomView::Factory> table = {
-      {"FileView", [](const ui::Rect& f) { return FileView::create(f); }},
-      {"EmptyView", [](const ui::Rect& f) { return EmptyView::create(f); }},
-      {"PermissionView", [](const ui::Rect& f) { return PermissionView::create(f); }},
-  };
+  static std::map<std::string, CustomView::Factory> table;
   return table;
 }
 

@@ -28,8 +28,8 @@ class CustomView : public ui::View {
   virtual void setSelection(bool selection) { selection_ = selection; }
   bool selection() const { return selection_; }
 
-  // The classes a record's json may name: the preview's own, and those that folders above this one
-  // install (nullptr removes one). A name not listed here is not a view the preview can make.
+  // The classes a record's json may name beyond the preview's own: those the folders above the preview
+  // install (nullptr removes one). A name known to neither is not a view the preview can make.
   static void registerClass(const std::string& name, Factory factory);
   static bool isKnown(const std::string& name);
   static std::shared_ptr<CustomView> make(const std::string& name, const ui::Rect& frame);
