@@ -216,6 +216,8 @@ Json VLConfig::fixedShortcuts() {
       {"inputCommandRight", shortcutDictionayWithModifierFlags(kCommandArrow, 124)},
       {"inputCtrlE", shortcutDictionayWithModifierFlags(kFunction, 119)},
       {"copy", shortcutDictionayWithModifierFlags(kCommand, 8)},
+      // The status menu shows Ctrl+, beside its Preferences row; the press does the same in our windows.
+      {"showPreferences", shortcutDictionayWithModifierFlags(kCommand, 43)},
   };
 }
 
