@@ -156,14 +156,34 @@ std::optional<std::uint16_t> keyCodeForKeysym(KeySym keysym) {
 }
 
 std::optional<std::uint16_t> keyCodeForX(Display* display, unsigned int xKeyCode) {
-  const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(xKeyCode), 0, 0);
-  if (keysym == NoSymbol) return std::nullopt;
-  return keyCodeForKeysym(keysym);
+  if (xKeyCode > 255) return std::nullopt;
+  // A key is named as desktops name it for shortcuts: by the Latin letter some group puts on it, so
+  // Ctrl+V stays where V is when the first layout is Cyrillic or Greek. A key with no letter in any
+  // group takes its symbol from the first group that has one we know.
+  std::optional<std::uint16_t> firstKnown;
+  for (int group = 0; group < XkbNumKbdGroups; ++group) {
+    KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(xKeyCode), group, 0);
+    if (keysym == NoSymbol) continue;
+    if (keysym >= XK_A && keysym <= XK_Z) keysym += XK_a - XK_A;
+    if (keysym >= XK_a && keysym <= XK_z) return keyCodeForKeysym(keysym);
+    if (!firstKnown) firstKnown = keyCodeForKeysym(keysym);
+  }
+  return firstKnown;
 }
 
 unsigned int xKeyCodeFor(Display* display, std::uint16_t keyCode) {
-  const auto keysym = keysymForKeyCode(keyCode);
-  return keysym ? XKeysymToKeycode(display, *keysym) : 0;
+  // A round trip first takes in what the server said since the last read: the notice of a layout
+  // switched meanwhile is among it, and Xlib reads the new layout from then on. A connection that
+  // reads no events (the key poster's) would otherwise go on with the old one.
+  XSync(display, False);
+  int min = 0, max = 0;
+  XDisplayKeycodes(display, &min, &max);
+  // The inverse of keyCodeForX, so that a key grabbed or posted for a code is read back as that code.
+  for (int xKeyCode = min; xKeyCode <= max; ++xKeyCode) {
+    if (keyCodeForX(display, static_cast<unsigned int>(xKeyCode)) == keyCode)
+      return static_cast<unsigned int>(xKeyCode);
+  }
+  return 0;
 }
 
 std::uint64_t flagsForState(unsigned int state) {
