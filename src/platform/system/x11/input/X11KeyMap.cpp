@@ -157,18 +157,24 @@ std::optional<std::uint16_t> keyCodeForKeysym(KeySym keysym) {
 
 std::optional<std::uint16_t> keyCodeForX(Display* display, unsigned int xKeyCode) {
   if (xKeyCode > 255) return std::nullopt;
-  // A key is named as desktops name it for shortcuts: by the Latin letter some group puts on it, so
-  // Ctrl+V stays where V is when the first layout is Cyrillic or Greek. A key with no letter in any
-  // group takes its symbol from the first group that has one we know.
-  std::optional<std::uint16_t> firstKnown;
-  for (int group = 0; group < XkbNumKbdGroups; ++group) {
-    KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(xKeyCode), group, 0);
+  const auto symbol = [&](int group) {
+    return XkbKeycodeToKeysym(display, static_cast<KeyCode>(xKeyCode), group, 0);
+  };
+  if (const KeySym first = symbol(0); first != NoSymbol) {
+    if (auto code = keyCodeForKeysym(first)) return code;
+  }
+  // A key whose first layout types no symbol we know (Cyrillic, Greek) is named as desktops name it
+  // for shortcuts: by the Latin letter another group puts on it, so Ctrl+V stays where V is; failing a
+  // letter, by the first other group's symbol we know.
+  std::optional<std::uint16_t> known;
+  for (int group = 1; group < XkbNumKbdGroups; ++group) {
+    KeySym keysym = symbol(group);
     if (keysym == NoSymbol) continue;
     if (keysym >= XK_A && keysym <= XK_Z) keysym += XK_a - XK_A;
     if (keysym >= XK_a && keysym <= XK_z) return keyCodeForKeysym(keysym);
-    if (!firstKnown) firstKnown = keyCodeForKeysym(keysym);
+    if (!known) known = keyCodeForKeysym(keysym);
   }
-  return firstKnown;
+  return known;
 }
 
 unsigned int xKeyCodeFor(Display* display, std::uint16_t keyCode) {

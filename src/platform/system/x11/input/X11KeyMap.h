@@ -13,8 +13,8 @@ namespace vl::x11 {
 // given, which follows a change of layout once the connection has read the server's notice of it.
 std::optional<KeySym> keysymForKeyCode(std::uint16_t keyCode);
 std::optional<std::uint16_t> keyCodeForKeysym(KeySym keysym);
-// The virtual key code of a hardware key code, read at level 0: of the first group that puts a Latin
-// letter on the key, else of the first group with a symbol we know.
+// The virtual key code of a hardware key code, read at level 0 of the first group; where that symbol is
+// none we know, the Latin letter another group puts on the key, else that group's symbol.
 std::optional<std::uint16_t> keyCodeForX(Display* display, unsigned int xKeyCode);
 // The first hardware key code that keyCodeForX reads as the virtual key code; 0 when the keyboard has
 // none.
