@@ -88,7 +88,7 @@ TEST_F(KeyboardRoadX11Test, AFirstLayoutWithoutLatinLettersKeepsTheHotKeyAndShor
 
 // The layout switched from US to Dvorak while the program runs: the hot key follows V to the key that
 // types it now, at once, and the key that typed V before goes to the application in front, as every key
-// that is no hot key does.
+// that is no hot key does. The shortcuts in our windows follow the new layout as well.
 TEST_F(KeyboardRoadX11Test, ALayoutSwitchedWhileRunningMovesTheHotKeyAndFreesTheKeyItLeft) {
   const unsigned int before = layout_->keyTyping(XK_v);
   ASSERT_NO_FATAL_FAILURE(start());
@@ -109,7 +109,10 @@ TEST_F(KeyboardRoadX11Test, ALayoutSwitchedWhileRunningMovesTheHotKeyAndFreesThe
                      << program_->errors();
 
   hotKeyOn(now);
-  EXPECT_TRUE(mainWithKeyboard());
+  ASSERT_TRUE(mainWithKeyboard());
+  // The program's own shortcuts follow too: Ctrl+, on the key that types the comma now.
+  pressKeyCodes(keys_, {ctrl_, layout_->keyTyping(XK_comma)});
+  EXPECT_NE(window("Vellisto Preferences"), None) << program_->errors();
 }
 
 }  // namespace

@@ -115,26 +115,30 @@ void X11HotKeyCenter::keyboardChanged() {
   const unsigned int numLock = readNumLockMask();
   numLockMask_ = numLock;
   Display* dpy = loop_.display().get();
+  std::map<std::pair<std::uint16_t, std::uint64_t>, unsigned int> moving;
   for (auto& [combination, held] : grabs_) {
-    const auto& [keyCode, flags] = combination;
-    const unsigned int keycode = x11::xKeyCodeFor(dpy, keyCode);
-    if (keycode == held.xKeyCode && numLock == held.numLock) continue;
-    const unsigned int mods = x11::stateForFlags(flags);
-    if (held.xKeyCode != 0) ungrabKey(held.xKeyCode, mods, held.numLock);
+    const unsigned int keycode = x11::xKeyCodeFor(dpy, combination.first);
+    if (keycode == held.xKeyCode && (keycode == 0 || numLock == held.numLock)) continue;
+    moving[combination] = keycode;
+    // All are let go before any is taken again: two hot keys may swap their keys.
+    if (held.xKeyCode != 0) ungrabKey(held.xKeyCode, x11::stateForFlags(combination.second), held.numLock);
     held = Grab{};
+  }
+  for (const auto& [combination, keycode] : moving) {
+    const auto& [keyCode, flags] = combination;
     if (keycode == 0) {
       logWarningf("hot key: key code %u has no key in the new keyboard layout; not held until one has",
                   keyCode);
       continue;
     }
-    if (!grabKey(keycode, mods, numLock)) {
+    if (!grabKey(keycode, x11::stateForFlags(flags), numLock)) {
       logWarningf(
           "hot key: key %u flags 0x%llx could not follow the new keyboard layout to X key %u (held "
           "by another application?)",
           keyCode, static_cast<unsigned long long>(flags), keycode);
       continue;
     }
-    held = Grab{keycode, numLock};
+    grabs_[combination] = Grab{keycode, numLock};
     logf("hot key: key %u flags 0x%llx follows the new keyboard layout to X key %u", keyCode,
          static_cast<unsigned long long>(flags), keycode);
   }
