@@ -38,16 +38,18 @@ class KeyboardLayout {
       if (colon == std::string::npos) continue;
       std::string value = line.substr(colon + 1);
       value.erase(0, value.find_first_not_of(' '));
-      const std::string name = line.substr(0, colon);
-      if (name == "rules" || name == "model" || name == "layout" || name == "variant" || name == "options")
-        saved_.push_back({name == "options" ? "option" : name, value});
+      for (auto& [name, saved] : saved_) {
+        if (line.compare(0, colon, name == "option" ? "options" : name) == 0) saved = value;
+      }
     }
   }
   ~KeyboardLayout() {
     if (!changed_) return;
     lockGroup(0);
+    // Every part named, an empty one too: setxkbmap keeps what it is not told.
     std::vector<std::string> args{"-option", ""};
     for (const auto& [name, value] : saved_) {
+      if (value.empty() && (name == "rules" || name == "model")) continue;
       args.push_back("-" + name);
       args.push_back(value);
     }
@@ -100,7 +102,8 @@ class KeyboardLayout {
   }
 
   std::string display_;
-  std::vector<std::pair<std::string, std::string>> saved_;
+  std::vector<std::pair<std::string, std::string>> saved_{
+      {"rules", ""}, {"model", ""}, {"layout", ""}, {"variant", ""}, {"option", ""}};
   bool usable_ = false;
   bool changed_ = false;
 };

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/system/x11/input/X11GlobalEventMonitor.h"
 #include "platform/system/x11/input/X11HotKeyCenter.h"
@@ -195,7 +197,8 @@ TEST_F(X11KeyTest, GlobalMonitorIgnoresKeysTypedIntoOurOwnWindows) {
 // Latin letter or the symbol of another group. A Latin first layout keeps its own symbols, even where a
 // second layout puts a letter on the key. Each name leads back to the key it was read from.
 TEST_F(X11KeyTest, KeysAreNamedByTheFirstLayoutOrTheLatinLetterOfAnotherGroup) {
-  x11test::KeyboardLayout layout(display_);
+  std::optional<x11test::KeyboardLayout> changing(display_);
+  x11test::KeyboardLayout& layout = *changing;
   if (!layout.usable()) VL_SKIP_WITHOUT_DESKTOP("setxkbmap does not run (scripts/setup installs it)");
   // The keys by what a US layout types on them.
   const unsigned int v = layout.keyTyping(XK_v), comma = layout.keyTyping(XK_comma),
@@ -223,6 +226,10 @@ TEST_F(X11KeyTest, KeysAreNamedByTheFirstLayoutOrTheLatinLetterOfAnotherGroup) {
     EXPECT_EQ(x11::xKeyCodeFor(d, c.named), c.key);
     XCloseDisplay(d);
   }
+  // The display's own layout comes back for the tests after this one.
+  changing.reset();
+  EXPECT_EQ(x11test::KeyboardLayout(display_).keyTyping(XK_comma), comma);
+  EXPECT_EQ(x11test::KeyboardLayout(display_).keyTyping(XK_v), v);
 }
 
 }  // namespace
