@@ -149,7 +149,8 @@ std::optional<std::string> VLConfig::getStringValueOfKey(long key) {
 
 HokeyStruct VLConfig::getHotkeyValueOfKey(long key) {
   std::optional<Json> value = getValueOfKey(key);
-  if (!value) return HokeyStruct::empty();
+  // A null is nothing stored, as registration reads it: no hot key, not the default.
+  if (!value || value->is_null()) return HokeyStruct::empty();
   if (!value->is_object()) {
     // Damaged by hand or by another program: the default keeps the window reachable by its hot key.
     const std::optional<HokeyStruct> fallback = defaultHotkeyOfKey(key);
@@ -216,6 +217,8 @@ Json VLConfig::fixedShortcuts() {
       {"inputCommandRight", shortcutDictionayWithModifierFlags(kCommandArrow, 124)},
       {"inputCtrlE", shortcutDictionayWithModifierFlags(kFunction, 119)},
       {"copy", shortcutDictionayWithModifierFlags(kCommand, 8)},
+      // The status menu shows Ctrl+, beside its Preferences row; the press does the same in our windows.
+      {"showPreferences", shortcutDictionayWithModifierFlags(kCommand, 43)},
   };
 }
 

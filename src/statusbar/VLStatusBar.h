@@ -158,10 +158,12 @@ class VLStatusBar : public std::enable_shared_from_this<VLStatusBar> {
   void itemAction(ui::MenuItem& item);
   void colorSelection(ui::MenuItem& item);
   void menuWillOpen(ui::Menu& menu);
+  bool resolvedShortcutKey(const std::string& name);
   void playCopySoundIfOn();
   void startAnimation(std::shared_ptr<AnimateTask> task);
   void flashAnimate(const std::shared_ptr<AnimateTask>& task);
   class MenuObserver;
+  class ShortcutTaker;
 
   struct Held {
     HokeyStruct value;  // modifiers as the hot key mask, as asked
@@ -185,6 +187,8 @@ class VLStatusBar : public std::enable_shared_from_this<VLStatusBar> {
   std::shared_ptr<ui::MenuItem> blackItem_;
   std::shared_ptr<ui::ActionTarget> target_;
   std::shared_ptr<ui::MenuDelegate> menuDelegate_;
+  // Takes the presses the menu's rows name (Ctrl+, for Preferences) in our windows.
+  std::shared_ptr<ShortcutTaker> shortcutTaker_;
   Observation appearanceObservation_;
   Observation hostBackgroundObservation_;
   bool isAnimate_ = false;

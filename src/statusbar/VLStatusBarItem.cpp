@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/VLConfig.h"
+#include "core/keys/LocalShortcutsManager.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/system/Sound.h"
@@ -57,6 +58,15 @@ class VLStatusBar::MenuObserver : public ui::MenuDelegate {
 
  private:
   VLStatusBar* bar_;  // owns this observer
+};
+
+class VLStatusBar::ShortcutTaker : public ShortcutReceiver {
+ public:
+  explicit ShortcutTaker(VLStatusBar* bar) : bar_(bar) {}
+  bool resolvedShortcutKey(const std::string& name) override { return bar_->resolvedShortcutKey(name); }
+
+ private:
+  VLStatusBar* bar_;  // owns this
 };
 
 VLStatusBar::MenuActions& VLStatusBar::menuActions() {
@@ -120,6 +130,8 @@ std::shared_ptr<ui::StatusItem> VLStatusBar::produceStatusItem() {
 
   item->setMenu(menu_);
   statusItem_ = item;
+  shortcutTaker_ = std::make_shared<ShortcutTaker>(this);
+  LocalShortcutsManager::shared().registerReceiver(shortcutTaker_);
   appearanceObservation_ =
       ui::SystemAppearance::shared().center().observe(ui::SystemAppearance::kThemeChangedNotification,
                                                       nullptr, [this](const Notification&) { updateIcon(); });
@@ -220,6 +232,15 @@ void VLStatusBar::itemAction(ui::MenuItem& item) {
     default:
       break;
   }
+}
+
+bool VLStatusBar::resolvedShortcutKey(const std::string& name) {
+  if (name != "showPreferences" || !menu_) return false;
+  const std::shared_ptr<ui::MenuItem> row = menu_->itemWithTag(kSettingsTag);
+  if (!row) return false;
+  logDebug("status menu: Ctrl+, chose the Preferences row");
+  itemAction(*row);
+  return true;
 }
 
 void VLStatusBar::colorSelection(ui::MenuItem& item) {

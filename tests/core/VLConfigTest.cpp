@@ -45,8 +45,10 @@ TEST_F(VLConfigTest, FirstStartWritesExactlyTheDefaultedKeys) {
   };
   for (const auto& [key, value] : values) EXPECT_EQ(s[key], value) << "key " << key;
   EXPECT_TRUE(s["102"].is_number_integer());
-  ASSERT_EQ(s["112"].size(), 9u);
+  // The nine fixed names and Ctrl+, for Preferences, which the status menu shows.
+  ASSERT_EQ(s["112"].size(), 10u);
   EXPECT_EQ(s["112"]["inputCommandLeft"], (Json{{"modifier", 0xb00000}, {"code", 123}}));
+  EXPECT_EQ(s["112"]["showPreferences"], (Json{{"modifier", 0x100000}, {"code", 43}}));
   EXPECT_EQ(s["5"].get<std::string>().size(), 36u);
   EXPECT_EQ(VLDevice::uuid(), s["5"].get<std::string>());
 }

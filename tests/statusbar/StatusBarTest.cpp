@@ -8,6 +8,7 @@
 #include "core/VLConfig.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/GlobalEventMonitor.h"
 #include "platform/system/headless/HeadlessHotKeyCenter.h"
@@ -148,7 +149,8 @@ TEST_F(StatusBarTest, RefusedOrBadHotKeysLeaveTheOldOneWorkingAndShowAsUnset) {
 }
 
 // Either hot key's entry of another type than a dictionary, found at start, registers the default in its
-// place; the cleared hot key (the empty dictionary the pane stores) registers nothing.
+// place; the cleared hot key (the empty dictionary the pane stores) and a null written in the settings
+// file register nothing. Preferences shows what is registered.
 TEST_F(StatusBarTest, AHotKeyEntryOfTheWrongTypeRegistersTheDefaultAndAClearedOneStaysCleared) {
   struct Key {
     long settingsKey;
@@ -160,31 +162,45 @@ TEST_F(StatusBarTest, AHotKeyEntryOfTheWrongTypeRegistersTheDefaultAndAClearedOn
                       {VLConfig::kRecordHotKey, VLStatusBar::kRecordHotKeyID, 15, &recordToggles_}};
   struct Case {
     const char* what;
-    Json value;
+    Json value;  // null: a null in the file, where the store's own writes never put one
+    const char* logged;
   };
   const Case cases[] = {
-      {"text", "Ctrl+Alt+X"}, {"a number", 9},
-      {"a fraction", 1.5},    {"a list", Json::array({0x180000, 9, 1})},
-      {"a boolean", true},    {"cleared", VLConfig::hotkeyDictionary(HokeyStruct::empty())}};
+      {"text", "Ctrl+Alt+X", "is not a hot key"},
+      {"a number", 9, "is not a hot key"},
+      {"a fraction", 1.5, "is not a hot key"},
+      {"a list", Json::array({0x180000, 9, 1}), "is not a hot key"},
+      {"a boolean", true, "is not a hot key"},
+      {"cleared", VLConfig::hotkeyDictionary(HokeyStruct::empty()), "is unset"},
+      {"null", Json(), "holds no hot key"},
+  };
+  const std::string file = UserDefaults::suite(UserDefaults::kGroupSuite).filePath();
   for (const Key& k : keys) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(k.settingsKey) + ": " + c.what);
-      const bool cleared = c.value.is_object();
-      VLConfig::shared().setValueOfKey(k.settingsKey, c.value);
+      const bool registers = !c.value.is_object() && !c.value.is_null();
+      if (c.value.is_null()) {
+        Json stored = Json::parse(files::readFile(file).value_or("{}"));
+        stored[std::to_string(k.settingsKey)] = nullptr;
+        ASSERT_TRUE(files::atomicWrite(file, stored.dump()));
+      } else {
+        VLConfig::shared().setValueOfKey(k.settingsKey, c.value);
+      }
+      // Read at a start, as the program reads its settings file.
+      UserDefaults::resetForTesting();
+      VLConfig::resetForTesting();
       log_.emplace();
       start();
-      EXPECT_TRUE(log_->contains(cleared ? "is unset" : "is not a hot key"));
-      EXPECT_EQ(bar_->isRegistered(k.id), !cleared);
-      EXPECT_EQ(hotKeys_->grabbedCombinations().count({k.defaultCode, kCtrlAlt}), cleared ? 0u : 1u);
+      EXPECT_TRUE(log_->contains(c.logged));
+      EXPECT_EQ(bar_->isRegistered(k.id), registers);
+      EXPECT_EQ(hotKeys_->grabbedCombinations().count({k.defaultCode, kCtrlAlt}), registers ? 1u : 0u);
       const int toggles = *k.toggles;
       press(k.defaultCode, kCtrlAlt);
-      EXPECT_EQ(*k.toggles, toggles + (cleared ? 0 : 1));
+      EXPECT_EQ(*k.toggles, toggles + (registers ? 1 : 0));
       // The entry itself is left as found, for the user to see and mend.
-      EXPECT_EQ(VLConfig::shared().getValueOfKey(k.settingsKey), c.value);
-      if (!cleared) {
-        EXPECT_EQ(VLConfig::shared().getHotkeyValueOfKey(k.settingsKey),
-                  VLConfig::defaultHotkeyOfKey(k.settingsKey));
-      }
+      EXPECT_EQ(VLConfig::shared().getValueOfKey(k.settingsKey).value_or(Json()), c.value);
+      EXPECT_EQ(VLConfig::shared().getHotkeyValueOfKey(k.settingsKey),
+                registers ? *VLConfig::defaultHotkeyOfKey(k.settingsKey) : HokeyStruct::empty());
     }
     VLConfig::shared().setHotkeyValueOfKey(k.settingsKey, *VLConfig::defaultHotkeyOfKey(k.settingsKey));
   }

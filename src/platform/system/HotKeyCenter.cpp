@@ -107,7 +107,7 @@ std::optional<std::pair<std::uint16_t, std::uint64_t>> HotKeyCenter::registeredC
   return std::make_pair(it->second.keyCode, it->second.modifierFlags);
 }
 
-void HotKeyCenter::deliverPress(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+bool HotKeyCenter::deliverPress(std::uint16_t keyCode, std::uint64_t modifierFlags) {
   const std::uint64_t flags = significantFlags(modifierFlags);
   std::shared_ptr<Handler> handler;
   HotKeyPress press{0, keyCode, flags};
@@ -121,8 +121,9 @@ void HotKeyCenter::deliverPress(std::uint16_t keyCode, std::uint64_t modifierFla
       }
     }
   }
-  if (!handler || !*handler) return;
-  dispatch::Queue::main()->async([handler, press] { (*handler)(press); });
+  if (!handler) return false;
+  if (*handler) dispatch::Queue::main()->async([handler, press] { (*handler)(press); });
+  return true;
 }
 
 }  // namespace vl

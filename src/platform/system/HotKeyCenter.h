@@ -53,8 +53,9 @@ class HotKeyCenter {
   // Takes the combination for this program; false when the desktop refuses it.
   [[nodiscard]] virtual bool grabCombination(std::uint16_t keyCode, std::uint64_t modifierFlags) = 0;
   virtual void releaseCombination(std::uint16_t keyCode, std::uint64_t modifierFlags) = 0;
-  // Backends report a press of a taken combination here, from any thread.
-  void deliverPress(std::uint16_t keyCode, std::uint64_t modifierFlags);
+  // Backends report a press of a taken combination here, from any thread; false when no hot key has
+  // the combination (it was let go meanwhile).
+  bool deliverPress(std::uint16_t keyCode, std::uint64_t modifierFlags);
 
  private:
   struct Registration {

@@ -7,11 +7,15 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/system/x11/input/X11GlobalEventMonitor.h"
 #include "platform/system/x11/input/X11HotKeyCenter.h"
+#include "platform/system/x11/input/X11KeyMap.h"
 #include "platform/system/x11/input/X11KeyPoster.h"
 #include "platform/ui/view/Event.h"
+#include "support/KeyboardLayout.h"
 #include "support/X11TestSupport.h"
 
 namespace vl {
@@ -187,6 +191,45 @@ TEST_F(X11KeyTest, GlobalMonitorIgnoresKeysTypedIntoOurOwnWindows) {
   ASSERT_TRUE(waitUntil([&] { return !later.empty(); }));
   EXPECT_EQ(later, std::vector<std::uint16_t>{ui::KeyCode::C});
   EXPECT_EQ(keys, std::vector<std::uint16_t>{ui::KeyCode::B});
+}
+
+// Keys are named by the first layout's symbol; where the first layout has none we know (Cyrillic), by the
+// Latin letter or the symbol of another group. A Latin first layout keeps its own symbols, even where a
+// second layout puts a letter on the key. Each name leads back to the key it was read from.
+TEST_F(X11KeyTest, KeysAreNamedByTheFirstLayoutOrTheLatinLetterOfAnotherGroup) {
+  std::optional<x11test::KeyboardLayout> changing(display_);
+  x11test::KeyboardLayout& layout = *changing;
+  if (!layout.usable()) VL_SKIP_WITHOUT_DESKTOP("setxkbmap does not run (scripts/setup installs it)");
+  // The keys by what a US layout types on them.
+  const unsigned int v = layout.keyTyping(XK_v), comma = layout.keyTyping(XK_comma),
+                     semicolon = layout.keyTyping(XK_semicolon), q = layout.keyTyping(XK_q);
+  struct Case {
+    const char* layout;
+    const char* variant;
+    unsigned int key;
+    std::uint16_t named;
+  };
+  const Case cases[] = {
+      {"ru,us", "", v, ui::KeyCode::V},
+      {"ru,us", "", comma, ui::KeyCode::Comma},
+      {"us,fr", "", semicolon, ui::KeyCode::Semicolon},
+      {"us,fr", "", q, ui::KeyCode::Q},
+      {"fr", "", q, ui::KeyCode::A},
+      {"us", "dvorak", v, ui::KeyCode::K},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + c.variant);
+    ASSERT_TRUE(layout.set(c.layout, c.variant));
+    Display* d = XOpenDisplay(display_.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(x11::keyCodeForX(d, c.key), c.named);
+    EXPECT_EQ(x11::xKeyCodeFor(d, c.named), c.key);
+    XCloseDisplay(d);
+  }
+  // The display's own layout comes back for the tests after this one.
+  changing.reset();
+  EXPECT_EQ(x11test::KeyboardLayout(display_).keyTyping(XK_comma), comma);
+  EXPECT_EQ(x11test::KeyboardLayout(display_).keyTyping(XK_v), v);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ void HeadlessHotKeyCenter::simulatePress(std::uint16_t keyCode, std::uint64_t mo
     std::lock_guard lock(headlessMutex_);
     if (!grabbed_.count({keyCode, significantFlags(modifierFlags)})) return;
   }
-  deliverPress(keyCode, modifierFlags);
+  (void)deliverPress(keyCode, modifierFlags);
 }
 
 void HeadlessHotKeyCenter::setHeldByOtherApplication(std::uint16_t keyCode, std::uint64_t modifierFlags,

@@ -156,14 +156,40 @@ std::optional<std::uint16_t> keyCodeForKeysym(KeySym keysym) {
 }
 
 std::optional<std::uint16_t> keyCodeForX(Display* display, unsigned int xKeyCode) {
-  const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(xKeyCode), 0, 0);
-  if (keysym == NoSymbol) return std::nullopt;
-  return keyCodeForKeysym(keysym);
+  if (xKeyCode > 255) return std::nullopt;
+  const auto symbol = [&](int group) {
+    return XkbKeycodeToKeysym(display, static_cast<KeyCode>(xKeyCode), group, 0);
+  };
+  if (const KeySym first = symbol(0); first != NoSymbol) {
+    if (auto code = keyCodeForKeysym(first)) return code;
+  }
+  // A key whose first layout types no symbol we know (Cyrillic, Greek) is named as desktops name it
+  // for shortcuts: by the Latin letter another group puts on it, so Ctrl+V stays where V is; failing a
+  // letter, by the first other group's symbol we know.
+  std::optional<std::uint16_t> known;
+  for (int group = 1; group < XkbNumKbdGroups; ++group) {
+    KeySym keysym = symbol(group);
+    if (keysym == NoSymbol) continue;
+    if (keysym >= XK_A && keysym <= XK_Z) keysym += XK_a - XK_A;
+    if (keysym >= XK_a && keysym <= XK_z) return keyCodeForKeysym(keysym);
+    if (!known) known = keyCodeForKeysym(keysym);
+  }
+  return known;
 }
 
 unsigned int xKeyCodeFor(Display* display, std::uint16_t keyCode) {
-  const auto keysym = keysymForKeyCode(keyCode);
-  return keysym ? XKeysymToKeycode(display, *keysym) : 0;
+  // A round trip first takes in what the server said since the last read: the notice of a layout
+  // switched meanwhile is among it, and Xlib reads the new layout from then on. A connection that
+  // reads no events (the key poster's) would otherwise go on with the old one.
+  XSync(display, False);
+  int min = 0, max = 0;
+  XDisplayKeycodes(display, &min, &max);
+  // The inverse of keyCodeForX, so that a key grabbed or posted for a code is read back as that code.
+  for (int xKeyCode = min; xKeyCode <= max; ++xKeyCode) {
+    if (keyCodeForX(display, static_cast<unsigned int>(xKeyCode)) == keyCode)
+      return static_cast<unsigned int>(xKeyCode);
+  }
+  return 0;
 }
 
 std::uint64_t flagsForState(unsigned int state) {

@@ -9,12 +9,15 @@ namespace vl::x11 {
 
 // Between X keys and the virtual key codes and modifier flags that stored shortcuts use. Keys are
 // matched by their unshifted keysym, so a shortcut follows the letter printed on the key. Ctrl stands
-// for Command, Super for Control, Alt for Option.
+// for Command, Super for Control, Alt for Option. The keyboard's map is Xlib's copy on the connection
+// given, which follows a change of layout once the connection has read the server's notice of it.
 std::optional<KeySym> keysymForKeyCode(std::uint16_t keyCode);
 std::optional<std::uint16_t> keyCodeForKeysym(KeySym keysym);
-// The virtual key code of a hardware key code, read at level 0 of the first group.
+// The virtual key code of a hardware key code, read at level 0 of the first group; where that symbol is
+// none we know, the Latin letter another group puts on the key, else that group's symbol.
 std::optional<std::uint16_t> keyCodeForX(Display* display, unsigned int xKeyCode);
-// The hardware key code that types the keysym of a virtual key code; 0 when the keyboard has none.
+// The first hardware key code that keyCodeForX reads as the virtual key code; 0 when the keyboard has
+// none.
 unsigned int xKeyCodeFor(Display* display, std::uint16_t keyCode);
 
 // Modifier flags from an X modifier state (ShiftMask, ControlMask, Mod1Mask, Mod4Mask, LockMask).
