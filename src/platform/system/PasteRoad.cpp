@@ -1,10 +1,10 @@
 #include "platform/system/PasteRoad.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Log.h"
 #include "platform/system/KeyEventPoster.h"
@@ -22,18 +22,14 @@ constexpr int kFlushWaitMs = 1000;
 // The key code of the key X11 knows as Insert.
 constexpr std::uint16_t kInsertKey = 114;
 
-// Terminals of the xterm and rxvt line: Shift+Insert pastes the primary selection, and nothing pastes
-// the clipboard without configuration.
-constexpr std::array<std::string_view, 8> kPrimaryTerminals = {
-    "xterm", "uxterm", "rxvt", "urxvt", "rxvt-unicode", "mrxvt", "aterm", "eterm"};
-// Terminals that paste the clipboard with Ctrl+Shift+V, by instance or class name. Names with
-// "terminal" in them need no entry.
-constexpr std::array<std::string_view, 25> kClipboardTerminals = {
-    "gnome-terminal-server", "konsole",     "kitty",     "alacritty",       "tilix",
-    "terminator",            "lxterminal",  "qterminal", "terminology",     "sakura",
-    "guake",                 "tilda",       "roxterm",   "st",              "st-256color",
-    "org.wezfurlong.wezterm", "wezterm",    "kgx",       "org.gnome.console", "ptyxis",
-    "org.gnome.ptyxis",      "termite",     "cool-retro-term", "hyper",     "com.raggesilver.blackbox"};
+// Terminals of the xterm and rxvt line, by instance or class name, between spaces: Shift+Insert pastes
+// the primary selection, and nothing pastes the clipboard without configuration.
+constexpr std::string_view kPrimaryTerminals = " xterm uxterm rxvt urxvt rxvt-unicode mrxvt aterm eterm ";
+// Terminals that paste the clipboard with Ctrl+Shift+V. Names with "terminal" in them need no entry.
+constexpr std::string_view kClipboardTerminals =
+    " gnome-terminal-server konsole kitty alacritty tilix terminator lxterminal qterminal terminology sakura"
+    " guake tilda roxterm st st-256color org.wezfurlong.wezterm wezterm kgx org.gnome.console ptyxis"
+    " org.gnome.ptyxis termite cool-retro-term hyper com.raggesilver.blackbox ";
 
 std::string lowered(std::string_view text) {
   std::string out(text);
@@ -41,10 +37,11 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& names, const std::string& name) {
-  return !name.empty() && std::find(names.begin(), names.end(), name) != names.end();
+bool listed(std::string_view names, const std::string& name) {
+  return !name.empty() && name.find(' ') == std::string::npos && names.find(" " + name + " ") != names.npos;
 }
+
+enum class PasteChord { ControlV, ControlShiftV, ShiftInsertPrimary };
 
 const char* nameOf(PasteChord chord) {
   switch (chord) {
@@ -58,8 +55,8 @@ const char* nameOf(PasteChord chord) {
   return "Ctrl+V";
 }
 
-}  // namespace
-
+// The chord for a window of that class (instance and class name as WM_CLASS has them; case does not
+// matter): terminals are known by their class, everything else takes Ctrl+V.
 PasteChord pasteChordForWindowClass(std::string_view instance, std::string_view className) {
   const std::string names[] = {lowered(instance), lowered(className)};
   for (const std::string& name : names) {
@@ -71,6 +68,8 @@ PasteChord pasteChordForWindowClass(std::string_view instance, std::string_view 
   }
   return PasteChord::ControlV;
 }
+
+}  // namespace
 
 bool returnToPreviousWindow() {
   // Our windows just hidden must be gone on the display before the focus is asked back: withdrawn

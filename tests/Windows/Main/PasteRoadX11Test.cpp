@@ -65,8 +65,8 @@ class PasteRoadX11Test : public RoadTest {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     ::Window active = None;
-    if (XGetWindowProperty(keys_, DefaultRootWindow(keys_), XInternAtom(keys_, "_NET_ACTIVE_WINDOW", False), 0,
-                           1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(keys_, DefaultRootWindow(keys_), XInternAtom(keys_, "_NET_ACTIVE_WINDOW", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data && count == 1 && format == 32)
       active = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
     if (data) XFree(data);
@@ -159,7 +159,8 @@ TEST_F(PasteRoadX11Test, AfterAnActionsPasteTheRecordWindowHandsOutItsQueue) {
 
 // With "Paste directly into the active window" off, Return puts the record on the clipboard, hides the
 // window and shows the popover that says to press Ctrl+V; no key reaches the editor, which gets the
-// keyboard back for that Ctrl+V, Preferences open behind it notwithstanding.
+// keyboard back for that Ctrl+V, Preferences open behind it notwithstanding, whichever of the two had
+// the keyboard before the hot key.
 TEST_F(PasteRoadX11Test, WithDirectPasteOffReturnSendsNoKeyAndGivesTheEditorTheKeyboard) {
   const std::string settings = root_.path() + "/home/.config/vellisto";
   ASSERT_TRUE(files::createDirectories(settings));
@@ -171,26 +172,35 @@ TEST_F(PasteRoadX11Test, WithDirectPasteOffReturnSendsNoKeyAndGivesTheEditorTheK
   ASSERT_TRUE(inFront(editor));
   ASSERT_NE(openPreferences(), None);
   ASSERT_TRUE(waitUntil([&] { return focusedTitle() == "Vellisto Preferences"; })) << program_->errors();
-  ASSERT_TRUE(showMain());
-  editor.heard();  // the menu's keys and the hot key's
-  const std::vector<Popup> before = popups(keys_);
-  press({XK_Return});
-  ASSERT_TRUE(waitUntil([&] { return !popups(keys_, before).empty(); }, kProgramAnswerMs))
-      << program_->errors();
-  EXPECT_FALSE(mapped("Vellisto"));
-  EXPECT_EQ(xclipGet(display_, "UTF8_STRING"), "left for ctrl v");
-  ASSERT_TRUE(windowManagerCaughtUp(keys_));
-  for (const TestWindow::Key& key : editor.heard()) EXPECT_FALSE(isPasteChord(key)) << program_->errors();
-  // While the popover says so, the editor has the keyboard, and the user's Ctrl+V reaches it.
-  EXPECT_TRUE(waitUntil([&] {
-    return !popups(keys_, before).empty() && activeWindow() == editor.id() && focused() == editor.id();
-  })) << "the active window is 0x"
-      << std::hex << activeWindow() << ", the keyboard on 0x" << focused() << ", not the editor's 0x"
-      << editor.id() << std::dec << "\n"
-      << program_->errors();
-  press({XK_Control_L, XK_v});
-  EXPECT_TRUE(pasted(editor)) << program_->errors();
-  EXPECT_TRUE(mapped("Vellisto Preferences"));
+  const std::vector<Popup> menus = popups(keys_);
+  for (const bool fromPreferences : {true, false}) {
+    SCOPED_TRACE(fromPreferences ? "from Preferences" : "from the editor");
+    // The popover of the round before has gone.
+    ASSERT_TRUE(waitUntil([&] { return popups(keys_, menus).empty(); }));
+    if (!fromPreferences) {
+      ASSERT_TRUE(inFront(editor));
+    }
+    ASSERT_TRUE(showMain());
+    editor.heard();  // the menu's keys and the hot key's
+    press({XK_Return});
+    ASSERT_TRUE(waitUntil([&] { return !popups(keys_, menus).empty(); }, kProgramAnswerMs))
+        << program_->errors();
+    EXPECT_FALSE(mapped("Vellisto"));
+    EXPECT_EQ(xclipGet(display_, "UTF8_STRING"), "left for ctrl v");
+    ASSERT_TRUE(windowManagerCaughtUp(keys_));
+    for (const TestWindow::Key& key : editor.heard()) EXPECT_FALSE(isPasteChord(key)) << program_->errors();
+    // While the popover says so, the editor has the keyboard, and the user's Ctrl+V reaches it.
+    EXPECT_TRUE(waitUntil([&] {
+      return !popups(keys_, menus).empty() && activeWindow() == editor.id() && focused() == editor.id();
+    })) << "the active window is 0x"
+        << std::hex << activeWindow() << ", the keyboard on 0x" << focused() << " (the editor's is 0x"
+        << editor.id() << std::dec << "), the popover " << (popups(keys_, menus).empty() ? "gone" : "shown")
+        << "\n"
+        << program_->errors();
+    press({XK_Control_L, XK_v});
+    EXPECT_TRUE(pasted(editor)) << program_->errors();
+    EXPECT_TRUE(mapped("Vellisto Preferences"));
+  }
 }
 
 // A terminal reads Ctrl+V as a control character (^V quotes the next key in a shell), so it gets the
