@@ -1,6 +1,5 @@
 #include "platform/system/PasteRoad.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
