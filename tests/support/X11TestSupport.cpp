@@ -309,10 +309,11 @@ bool xclipSet(const std::string& display, const std::string& target, const std::
   return ok;
 }
 
-std::optional<std::string> xclipGet(const std::string& display, const std::string& target) {
+std::optional<std::string> xclipGet(const std::string& display, const std::string& target,
+                                    const std::string& selection) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
-  std::vector<std::string> args{"xclip", "-d", display, "-selection", "clipboard", "-o"};
+  std::vector<std::string> args{"xclip", "-d", display, "-selection", selection, "-o"};
   if (!target.empty()) args.insert(args.end(), {"-t", target});
   const pid_t pid = spawnQuiet(args, fds[1], fds[0]);
   close(fds[1]);

@@ -52,7 +52,8 @@ bool writeScreenshot(const std::string& display, unsigned long window, const std
 
 // xclip against the test display. Setting returns once xclip has started serving in the background.
 bool xclipSet(const std::string& display, const std::string& target, const std::string& data);
-std::optional<std::string> xclipGet(const std::string& display, const std::string& target = "");
+std::optional<std::string> xclipGet(const std::string& display, const std::string& target = "",
+                                    const std::string& selection = "clipboard");
 
 // Waits on `display` for an event of `mask` that `match` accepts; those of `mask` it passes over are
 // dropped, others stay queued. At most `timeoutMs` of real time.

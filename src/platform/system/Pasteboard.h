@@ -88,6 +88,12 @@ class Pasteboard {
     return false;
   }
 
+  // Offers what this program last wrote as the primary selection too, for the applications that paste
+  // nothing else (X11 terminals of the oldest kind). The pasteboard does not change and no observer is
+  // told. False when the backend has no such selection, nothing of ours is on the pasteboard or the
+  // selection could not be taken.
+  [[nodiscard]] virtual bool offerAsPrimarySelection() { return false; }
+
   // Reads that look at the first item holding the type, as readers of the general pasteboard expect.
   // Types of all items, in order, each once.
   std::vector<std::string> types() const;

@@ -13,6 +13,8 @@
 #include "platform/ui/graphics/Image.h"
 #include "support/RoadTestSupport.h"
 #include "support/TestSupport.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 // clang-format on
 
@@ -23,8 +25,9 @@ namespace {
 // window the user came from, and what the history keeps afterwards.
 class PasteRoadX11Test : public RoadTest {
  protected:
-  void start() {
-    ASSERT_NO_FATAL_FAILURE(launch(root_.path(), {"VELLISTO_LOG=debug"}));
+  // Docked in a tray for the status menu's Preferences.
+  void start(bool docked = false) {
+    ASSERT_NO_FATAL_FAILURE(launch(root_.path(), {"VELLISTO_LOG=debug"}, docked));
     // The machine's applications join the history once, first thing: copies come after them.
     ASSERT_TRUE(eventually([&] { return program_->count("installed applications: ") > 0; }))
         << program_->errors();
@@ -53,6 +56,21 @@ class PasteRoadX11Test : public RoadTest {
     ASSERT_TRUE(inFront(editor));
     ASSERT_TRUE(showMain());
     editor.heard();  // the hot key's own presses
+  }
+
+  // The window the window manager names active; None when it names none.
+  ::Window activeWindow() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window active = None;
+    if (XGetWindowProperty(keys_, DefaultRootWindow(keys_), XInternAtom(keys_, "_NET_ACTIVE_WINDOW", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+      active = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return active;
   }
 
   vl::test::TempDir root_{"vl-pasteroad"};
@@ -140,24 +158,102 @@ TEST_F(PasteRoadX11Test, AfterAnActionsPasteTheRecordWindowHandsOutItsQueue) {
 }
 
 // With "Paste directly into the active window" off, Return puts the record on the clipboard, hides the
-// window and shows the popover that says to press Ctrl+V; no key reaches the editor.
-TEST_F(PasteRoadX11Test, WithDirectPasteOffReturnSendsNoKeyAndShowsThePopover) {
+// window and shows the popover that says to press Ctrl+V; no key reaches the editor, which gets the
+// keyboard back for that Ctrl+V, Preferences open behind it notwithstanding, whichever of the two had
+// the keyboard before the hot key.
+TEST_F(PasteRoadX11Test, WithDirectPasteOffReturnSendsNoKeyAndGivesTheEditorTheKeyboard) {
   const std::string settings = root_.path() + "/home/.config/vellisto";
   ASSERT_TRUE(files::createDirectories(settings));
   ASSERT_TRUE(files::atomicWrite(settings + "/Q4T8K2N6WZ.com.norrak.vellisto.json",
                                  R"({"119": false, "120": true})"));
-  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(start(true));
   ASSERT_TRUE(copied("left for ctrl v"));
   TestWindow editor(display_, "Editor");
-  ASSERT_NO_FATAL_FAILURE(showMainOver(editor));
-  const std::vector<Popup> before = popups(keys_);
-  press({XK_Return});
-  ASSERT_TRUE(waitUntil([&] { return !popups(keys_, before).empty(); }, kProgramAnswerMs))
-      << program_->errors();
-  EXPECT_FALSE(mapped("Vellisto"));
-  EXPECT_EQ(xclipGet(display_, "UTF8_STRING"), "left for ctrl v");
-  ASSERT_TRUE(windowManagerCaughtUp(keys_));
-  for (const TestWindow::Key& key : editor.heard()) EXPECT_FALSE(isPasteChord(key)) << program_->errors();
+  ASSERT_TRUE(inFront(editor));
+  ASSERT_NE(openPreferences(), None);
+  ASSERT_TRUE(waitUntil([&] { return focusedTitle() == "Vellisto Preferences"; })) << program_->errors();
+  const std::vector<Popup> menus = popups(keys_);
+  for (const bool fromPreferences : {true, false}) {
+    SCOPED_TRACE(fromPreferences ? "from Preferences" : "from the editor");
+    // The popover of the round before has gone.
+    ASSERT_TRUE(waitUntil([&] { return popups(keys_, menus).empty(); }));
+    if (!fromPreferences) {
+      ASSERT_TRUE(inFront(editor));
+    }
+    ASSERT_TRUE(showMain());
+    editor.heard();  // the menu's keys and the hot key's
+    press({XK_Return});
+    ASSERT_TRUE(waitUntil([&] { return !popups(keys_, menus).empty(); }, kProgramAnswerMs))
+        << program_->errors();
+    EXPECT_FALSE(mapped("Vellisto"));
+    EXPECT_EQ(xclipGet(display_, "UTF8_STRING"), "left for ctrl v");
+    ASSERT_TRUE(windowManagerCaughtUp(keys_));
+    for (const TestWindow::Key& key : editor.heard()) EXPECT_FALSE(isPasteChord(key)) << program_->errors();
+    // While the popover says so, the editor has the keyboard, and the user's Ctrl+V reaches it.
+    EXPECT_TRUE(waitUntil([&] {
+      return !popups(keys_, menus).empty() && activeWindow() == editor.id() && focused() == editor.id();
+    })) << "the active window is 0x"
+        << std::hex << activeWindow() << ", the keyboard on 0x" << focused() << " (the editor's is 0x"
+        << editor.id() << std::dec << "), the popover " << (popups(keys_, menus).empty() ? "gone" : "shown")
+        << "\n"
+        << program_->errors();
+    press({XK_Control_L, XK_v});
+    EXPECT_TRUE(pasted(editor)) << program_->errors();
+    EXPECT_TRUE(mapped("Vellisto Preferences"));
+  }
+}
+
+// A terminal reads Ctrl+V as a control character (^V quotes the next key in a shell), so it gets the
+// chord it pastes with, and the selection that chord reads holds the record: the clipboard for
+// Ctrl+Shift+V, the primary selection for the Shift+Insert of xterm and rxvt. The primary selection the
+// program takes for that is no copy: the history keeps no record of it.
+TEST_F(PasteRoadX11Test, ATerminalGetsTheChordItPastesWithAndItsSelectionHoldsTheRecord) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string text = "ls -l /tmp";
+  ASSERT_TRUE(copied(text));
+  struct Case {
+    const char* wmClass;
+    const char* chord;
+  };
+  const Case cases[] = {
+      {"XTerm", "Shift+Insert"},
+      {"URxvt", "Shift+Insert"},
+      {"Lxterminal", "Ctrl+Shift+V"},  // VTE
+      {"kitty", "Ctrl+Shift+V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wmClass);
+    TestWindow terminal(display_, c.wmClass);
+    const std::vector<std::string> kept = history();
+    const std::size_t settled = program_->count("paste: settled");
+    ASSERT_NO_FATAL_FAILURE(showMainOver(terminal));
+    press({XK_Return});
+    // The first key that is no modifier ends the chord.
+    TestWindow::Key key{};
+    for (bool found = false; !found;) {
+      const std::vector<TestWindow::Key> next = terminal.keys(1, kProgramAnswerMs);
+      ASSERT_FALSE(next.empty()) << "no paste keys\n" << program_->errors();
+      key = next.front();
+      found = key.press && !IsModifierKey(key.keysym) && key.keysym != XK_Return;
+    }
+    const unsigned int held = key.state & (ControlMask | ShiftMask | Mod1Mask | Mod4Mask);
+    std::string chord = "other", read = "(nothing: the terminal takes the key as it is)";
+    if (key.keysym == XK_Insert && held == ShiftMask) {
+      chord = "Shift+Insert";
+      read = xclipGet(display_, "UTF8_STRING", "primary").value_or("(no primary selection)");
+    } else if (key.keysym == XK_v && held == (ControlMask | ShiftMask)) {
+      chord = "Ctrl+Shift+V";
+      read = xclipGet(display_, "UTF8_STRING").value_or("(no clipboard)");
+    } else if (key.keysym == XK_v && held == ControlMask) {
+      chord = "Ctrl+V";
+      read = "^V";
+    }
+    EXPECT_EQ(chord, c.chord) << program_->errors();
+    EXPECT_EQ(read, text);
+    ASSERT_TRUE(eventually([&] { return program_->count("paste: settled") > settled; }))
+        << program_->errors();
+    EXPECT_EQ(history(), kept) << program_->errors();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "platform/foundation/Log.h"
@@ -101,6 +102,31 @@ TEST_F(X11PasteboardTest, WrittenRecordPastesIntoOtherApplicationsAsTextAndHtml)
   }
   // Our own claim of the selection is not a copy of another application.
   EXPECT_EQ(b->changeCount(), before + 1);
+}
+
+// The primary selection, taken for a terminal that pastes nothing else, offers what the program wrote as
+// the clipboard does, and keeps it through later writes; taking it is no copy anyone hears of.
+TEST_F(X11PasteboardTest, ThePrimarySelectionOffersOurWriteAndIsNoCopy) {
+  auto b = board();
+  std::atomic<int> told{0};
+  b->observeChanges([&](long long) { ++told; });
+  b->setString("ls -l – ✓");
+  const long long count = b->changeCount();
+  const int heard = told.load();
+  ASSERT_TRUE(b->offerAsPrimarySelection());
+  EXPECT_EQ(xclipGet(display_, "UTF8_STRING", "primary"), "ls -l – ✓");
+  const auto targets = xclipGet(display_, "TARGETS", "primary");
+  ASSERT_TRUE(targets);
+  EXPECT_NE(targets->find("UTF8_STRING"), std::string::npos) << *targets;
+  EXPECT_EQ(b->changeCount(), count);
+  EXPECT_EQ(told.load(), heard);
+
+  b->setString("next");
+  EXPECT_EQ(xclipGet(display_, "UTF8_STRING", "primary"), "ls -l – ✓");
+  // Another application's copy is not ours to offer.
+  ASSERT_TRUE(xclipSet(display_, "UTF8_STRING", "theirs"));
+  ASSERT_TRUE(waitUntil([&] { return !b->ownsClipboard(); }));
+  EXPECT_FALSE(b->offerAsPrimarySelection());
 }
 
 TEST_F(X11PasteboardTest, SeveralWrittenFilesPasteAsOneUriListAndTheirPaths) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/system/KeyEventPoster.h"
 #include "platform/system/PasteRoad.h"
+#include "platform/ui/window/Application.h"
 
 namespace vl {
 
@@ -21,6 +22,17 @@ PasteHooks& installedHooks() {
 
 // Main thread only, as is every paste.
 bool pastingNow = false;
+
+// The user presses Ctrl+V themselves, in the window they came from: it gets the keyboard back as a
+// direct paste's does (the window manager's own choice may be another window of ours, or none), and
+// the popover that says so shows once it is there. The program is no longer the active application
+// then, though the window server tells so only later: told now, the popover shows without taking the
+// keyboard, as it would over any other window.
+void leaveForManualPaste() {
+  PasteService::hideAfterPaste();
+  if (returnToPreviousWindow()) ui::Application::shared().deactivate();
+  if (const auto& show = PasteService::hooks().showManualPastePopover) show();
+}
 
 }  // namespace
 
@@ -59,8 +71,7 @@ void PasteService::paste(std::vector<PasteboardItem> items, const char* what) {
   }
   // Nothing on this desktop asks the user whether keys may be sent for them: the setting is their say.
   if (!VLConfig::shared().getBoolValueOfKey(VLConfig::kPasteDirectly)) {
-    hideAfterPaste();
-    if (installed.showManualPastePopover) installed.showManualPastePopover();
+    leaveForManualPaste();
     logf("%s: direct paste is off; it stays on the clipboard for Ctrl+V, no keys sent", what);
     return;
   }
@@ -71,8 +82,7 @@ void PasteService::paste(std::vector<PasteboardItem> items, const char* what) {
       pastingNow = false;
       return;
     }
-    hideAfterPaste();
-    if (installed.showManualPastePopover) installed.showManualPastePopover();
+    leaveForManualPaste();
     logWarningf("%s: keys cannot be posted here; it stays on the clipboard for Ctrl+V", what);
     return;
   }

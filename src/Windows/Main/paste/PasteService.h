@@ -10,9 +10,10 @@ namespace vl {
 // The one road by which the program pastes into the application the user came from, whatever chose
 // what to paste: the main window's rows or a smart action's result. It writes the pasteboard as the
 // program's own, hides the program as a paste leaves it (the application's did-hide work follows, so
-// the record window hands out its next entry a moment later), gives the focus back and sends Ctrl+V
-// there; where keys cannot be posted it shows the permission window or the manual-paste popover
-// instead. Main thread only.
+// the record window hands out its next entry a moment later), gives the focus back and sends the paste
+// chord that window takes (Ctrl+V, or a terminal's); where keys cannot be posted or the user chose not
+// to have them sent, the focus goes back all the same and the permission window or the manual-paste
+// popover shows instead. Main thread only.
 class PasteService {
  public:
   static void setHooks(PasteHooks hooks);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/graphics/Image.h"
@@ -50,6 +51,9 @@ class Workspace {
   // Gives the keyboard focus back to the window that was active before one of ours took it, and returns
   // once it is there, so keys posted next reach that window. False when there is none (or it is gone).
   virtual bool giveFocusBack() { return false; }
+  // The class of that window (instance and class name, as X11's WM_CLASS has them): the paste keys it
+  // takes depend on it. Empty when unknown.
+  virtual std::pair<std::string, std::string> previousWindowClass() const { return {}; }
   // Hides the application: every window it shows is iconified (its process when known, else its
   // identity). False when none of its windows could be hidden.
   virtual bool hideApplication(const RunningApplication&) { return false; }

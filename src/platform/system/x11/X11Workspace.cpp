@@ -163,6 +163,19 @@ bool X11Workspace::giveFocusBack() {
   return back;
 }
 
+std::pair<std::string, std::string> X11Workspace::previousWindowClass() const {
+  const ::Window previous = x11::focusBeforeOurs();
+  MutexLock lock(mutex_);
+  x11::X11Display& x = *display_;
+  // The focus may sit on an inner window of the application; its class is on the top-level one.
+  ::Window w = previous;
+  for (int depth = 0; w != None && depth < 16; ++depth, w = x11::parentWindow(x, w)) {
+    auto cls = x11::windowClass(x, w);
+    if (!cls.first.empty() || !cls.second.empty()) return cls;
+  }
+  return {};
+}
+
 bool X11Workspace::hideApplication(const RunningApplication& app) {
   MutexLock lock(mutex_);
   x11::X11Display& x = *display_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Mutex.h"
@@ -37,6 +38,7 @@ class X11Workspace final : public Workspace {
   [[nodiscard]] bool openURL(const std::string& url) override;
   [[nodiscard]] bool openURL(const std::string& url, const std::string& applicationPath) override;
   bool giveFocusBack() override;
+  std::pair<std::string, std::string> previousWindowClass() const override;
   bool hideApplication(const RunningApplication& app) override;
 
   // How long giving the focus back waits for the server and a window manager at most. The wait ends at

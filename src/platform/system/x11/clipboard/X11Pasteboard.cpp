@@ -161,6 +161,34 @@ bool X11Pasteboard::claim() {
   return true;
 }
 
+bool X11Pasteboard::offerAsPrimarySelection() {
+  {
+    MutexLock lock(mutex_);
+    // What another client copied is theirs to offer; only our own write goes on PRIMARY.
+    if (!own_ || items_.empty()) return false;
+    primaryItems_ = items_;
+  }
+  // Waited for, as the claim of CLIPBOARD is: the paste keys that follow must find us the owner.
+  auto claimed = loop_.call<bool>(
+      [this] {
+        Display* dpy = loop_.display().get();
+        XSetSelectionOwner(dpy, XA_PRIMARY, ownerWindow_, CurrentTime);
+        const bool owner = XGetSelectionOwner(dpy, XA_PRIMARY) == ownerWindow_;
+        MutexLock lock(mutex_);
+        ownPrimary_ = owner;
+        return owner;
+      },
+      options_.claimTimeoutMs);
+  if (!claimed || !*claimed) {
+    MutexLock lock(mutex_);
+    ownPrimary_ = false;
+    primaryItems_.clear();
+    logWarning("X11 clipboard: could not take the PRIMARY selection");
+    return false;
+  }
+  return true;
+}
+
 void X11Pasteboard::onEvent(XEvent& event) {
   if (event.type == xfixesEventBase_ + XFixesSelectionNotify) {
     const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
@@ -187,7 +215,7 @@ void X11Pasteboard::onEvent(XEvent& event) {
     if (notify.owner != None) {
       const long long count = ++changeCount_;
       if (claimsUnheard_ > 0) {
-        lostSelectionUnlessOwner();
+        lostSelectionUnlessOwner(loop_.display().atom("CLIPBOARD"));
       } else {
         MutexLock lock(mutex_);
         own_ = false;
@@ -204,7 +232,8 @@ void X11Pasteboard::onEvent(XEvent& event) {
       break;
     case SelectionClear:
       // A clear can be stale when we claimed again meanwhile.
-      if (event.xselectionclear.window == ownerWindow_) lostSelectionUnlessOwner();
+      if (event.xselectionclear.window == ownerWindow_)
+        lostSelectionUnlessOwner(event.xselectionclear.selection);
       break;
     case PropertyNotify:
       if (event.xproperty.state != PropertyDelete) break;
@@ -220,11 +249,24 @@ void X11Pasteboard::onEvent(XEvent& event) {
   }
 }
 
-void X11Pasteboard::lostSelectionUnlessOwner() {
+void X11Pasteboard::lostSelectionUnlessOwner(Atom selection) {
   X11Display& x = loop_.display();
-  if (XGetSelectionOwner(x.get(), x.atom("CLIPBOARD")) == ownerWindow_) return;
+  if (XGetSelectionOwner(x.get(), selection) == ownerWindow_) return;
   MutexLock lock(mutex_);
-  own_ = false;
+  if (selection == x.atom("CLIPBOARD")) {
+    own_ = false;
+  } else if (selection == XA_PRIMARY) {
+    ownPrimary_ = false;
+    primaryItems_.clear();
+  }
+}
+
+std::optional<std::vector<PasteboardItem>> X11Pasteboard::offered(Atom selection) {
+  X11Display& x = loop_.display();
+  MutexLock lock(mutex_);
+  if (selection == x.atom("CLIPBOARD") && own_) return items_;
+  if (selection == XA_PRIMARY && ownPrimary_) return primaryItems_;
+  return std::nullopt;
 }
 
 void X11Pasteboard::onTick() {
@@ -245,8 +287,8 @@ void X11Pasteboard::serve(const XSelectionRequestEvent& request) {
   // Clients older than the conventions name no property; the target's name serves as one.
   const Atom property = request.property == None ? request.target : request.property;
   X11ErrorTrap trap(x.get());
-  const bool answered =
-      request.owner == ownerWindow_ && request.selection == x.atom("CLIPBOARD") && answer(request, property);
+  const auto items = request.owner == ownerWindow_ ? offered(request.selection) : std::nullopt;
+  const bool answered = items && answer(request, property, *items);
   XEvent reply{};
   reply.xselection.type = SelectionNotify;
   reply.xselection.display = x.get();
@@ -260,15 +302,10 @@ void X11Pasteboard::serve(const XSelectionRequestEvent& request) {
   trap.sync();
 }
 
-bool X11Pasteboard::answer(const XSelectionRequestEvent& request, Atom property) {
+bool X11Pasteboard::answer(const XSelectionRequestEvent& request, Atom property,
+                           const std::vector<PasteboardItem>& items) {
   X11Display& x = loop_.display();
   Display* dpy = x.get();
-  std::vector<PasteboardItem> items;
-  {
-    MutexLock lock(mutex_);
-    if (!own_) return false;
-    items = items_;
-  }
   if (request.target == x.atom("TARGETS")) {
     std::vector<long> atoms{static_cast<long>(x.atom("TARGETS"))};
     for (const auto& name : x11::clipboard::targetsFor(items))

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 
 namespace vl {
 
-// The general pasteboard on X11: the CLIPBOARD selection.
+// The general pasteboard on X11: the CLIPBOARD selection, and PRIMARY when a paste asks for it.
 //
 // An event thread with its own connection watches the selection's owner (XFixes) and raises the change
 // count whenever another client takes it, telling the change observer at once, and serves other clients
@@ -24,7 +25,8 @@ namespace vl {
 // (INCR). It sleeps while nothing happens: no timer runs unless a large answer is under way. Reading
 // another owner goes through a second connection (X11SelectionReader) and is remembered per change
 // count, so the many reads of one copy ask the owner once. While this program owns the selection, reads
-// answer from memory.
+// answer from memory. PRIMARY is only ever taken on request, with what the program last wrote, for
+// terminals that paste nothing else; nobody is told of it, as it is no copy.
 class X11Pasteboard final : public Pasteboard {
  public:
   struct Options {
@@ -49,6 +51,7 @@ class X11Pasteboard final : public Pasteboard {
   long long clearContents() override;
   [[nodiscard]] bool writeObjects(const std::vector<PasteboardItem>& items) override;
   bool observeChanges(ChangeObserver observer) override;
+  [[nodiscard]] bool offerAsPrimarySelection() override;
 
   // Whether this program owns CLIPBOARD right now.
   bool ownsClipboard() const;
@@ -69,12 +72,14 @@ class X11Pasteboard final : public Pasteboard {
   // Event thread only.
   void onEvent(XEvent& event);
   void onTick();
-  // Drops the ownership flag unless the server still names our window the owner.
-  void lostSelectionUnlessOwner();
+  // Drops the ownership flag of `selection` unless the server still names our window its owner.
+  void lostSelectionUnlessOwner(Atom selection);
   bool claim();
   void announce(long long changeCount);
   void serve(const XSelectionRequestEvent& request);
-  bool answer(const XSelectionRequestEvent& request, Atom property);
+  // What we offer under `selection` now; nullopt when we do not own it.
+  std::optional<std::vector<PasteboardItem>> offered(Atom selection);
+  bool answer(const XSelectionRequestEvent& request, Atom property, const std::vector<PasteboardItem>& items);
   void sendNextPart(Transfer& transfer);
 
   x11::X11EventLoop loop_;
@@ -89,6 +94,9 @@ class X11Pasteboard final : public Pasteboard {
   mutable Mutex mutex_;
   bool own_ VL_GUARDED_BY(mutex_) = false;
   std::vector<PasteboardItem> items_ VL_GUARDED_BY(mutex_);
+  // PRIMARY keeps what it was given when taken: a later write to CLIPBOARD does not change it.
+  bool ownPrimary_ VL_GUARDED_BY(mutex_) = false;
+  std::vector<PasteboardItem> primaryItems_ VL_GUARDED_BY(mutex_);
   mutable long long cachedCount_ VL_GUARDED_BY(mutex_) = -1;
   mutable std::vector<PasteboardItem> cached_ VL_GUARDED_BY(mutex_);
   Mutex observerMutex_;  // a leaf lock
