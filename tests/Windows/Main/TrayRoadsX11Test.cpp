@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Files.h"
+#include "support/ProgramHistory.h"
 #include "support/RoadTestSupport.h"
 #include "support/TestSupport.h"
 #include <X11/Xatom.h>
@@ -161,8 +163,8 @@ TEST_F(TrayRoadsX11Test, InAPanelsTrayTheIconDocksAsThickAsThePanelAndOpensItsMe
 
 // With the primary monitor on the right, the status menu opens under the icon on whichever monitor
 // the tray stands (the toolkit measures from the primary monitor, the X server from the root's corner),
-// and stays on that monitor.
-TEST_F(TrayRoadsX11Test, TheStatusMenuOpensUnderTheIconOnTheMonitorThatHoldsIt) {
+// and so does the popover a paste without direct paste shows beside the icon.
+TEST_F(TrayRoadsX11Test, TheStatusMenuAndThePastePopoverOpenBesideTheIconOnItsMonitor) {
   const Area left{0, 0, 500, 800}, right{500, 0, 780, 700};
   Monitors monitors(keys_, {{"vl-left", left, false}, {"vl-right", right, true}});
   ASSERT_EQ(monitors.count(), 2);
@@ -175,8 +177,15 @@ TEST_F(TrayRoadsX11Test, TheStatusMenuOpensUnderTheIconOnTheMonitorThatHoldsIt) 
       {"tray on the left monitor", 100, 20, left},
       {"tray on the primary monitor", 900, 300, right},
   };
+  // Direct paste off: Return shows the popover that says to press Ctrl+V.
+  const std::string settings = root_.path() + "/home/.config/vellisto";
+  ASSERT_TRUE(files::createDirectories(settings));
+  ASSERT_TRUE(files::atomicWrite(settings + "/Q4T8K2N6WZ.com.norrak.vellisto.json",
+                                 R"({"119": false, "120": true})"));
   tray_.emplace(display_, 0xececec, cases[0].panelX, cases[0].panelY);
   ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(copyKept(*program_, display_, "for the popover"));
+  TestWindow editor(display_, "Editor");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (&c != &cases[0]) {
@@ -195,6 +204,24 @@ TEST_F(TrayRoadsX11Test, TheStatusMenuOpensUnderTheIconOnTheMonitorThatHoldsIt) 
     EXPECT_NEAR(menu->y, at.y + at.height, 1) << "icon at " << at.x << "," << at.y;
     EXPECT_TRUE(c.monitor.holds(*menu))
         << menu->x << "," << menu->y << " " << menu->width << "x" << menu->height;
+
+    ASSERT_TRUE(inFront(editor));
+    ASSERT_TRUE(showMain());
+    const std::vector<Popup> before = popups(keys_);
+    press({XK_Return});
+    std::vector<Popup> shown;
+    ASSERT_TRUE(waitUntil([&] { return !(shown = popups(keys_, before)).empty(); }, kProgramAnswerMs))
+        << program_->errors();
+    const Area popover = areaOf(keys_, shown.front().id);
+    // Below or above the icon and across it (centred where the monitor's edge leaves room), on its
+    // monitor.
+    EXPECT_TRUE(popover.x <= at.x && popover.x + popover.width >= at.x + at.width) << popover.x;
+    const int gap = popover.y >= at.y ? popover.y - (at.y + at.height) : at.y - (popover.y + popover.height);
+    EXPECT_TRUE(gap >= 0 && gap < 24) << popover.y << " " << popover.height;
+    EXPECT_TRUE(c.monitor.holds(popover))
+        << popover.x << "," << popover.y << " " << popover.width << "x" << popover.height;
+    // It goes by itself after a few seconds.
+    ASSERT_TRUE(waitUntil([&] { return popups(keys_, before).empty(); })) << program_->errors();
   }
 }
 
