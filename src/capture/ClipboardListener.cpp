@@ -263,6 +263,8 @@ void ClipboardListener::autoPick(const std::shared_ptr<CopyEntity>& entity,
   for (const std::string& pinTabId : PinManager::shared().autoPick(chunk, extra)) {
     auto record = engine.findContext(entity->string(), entity->jsonData(), pinTabId);
     if (!record) record = engine.append(chunk->context(), chunk->rich(), chunk->json(), pinTabId);
+    // A tab's tip stands only in a tab without records.
+    if (auto tab = PinManager::shared().getTabOfId(pinTabId)) tab->dropTipBesideRecords();
     SortedTableHelper::notify(pinTabId, record, false);
   }
 }

@@ -172,6 +172,7 @@ std::shared_ptr<PinTab> PinTab::fromFolder(const std::string& folderName, const 
   tab->path_ = _getPathWithSlash(pinPath) + folderName;
   tab->loadChain();
   if (tab->chain_->docCount == 0) tab->defaultDoc();
+  tab->dropTipBesideRecords();
   return tab;
 }
 
@@ -202,6 +203,20 @@ void PinTab::deleteDefaultTipIfNeeded() {
   if (!isTip(tip)) return;
   // Through the doc's own delete, so its indexes forget the tip's slot before records move in.
   chain_->head->physicalDeleteChunkByDigest(tip->sig());
+}
+
+void PinTab::dropTipBesideRecords() {
+  Lock lock(VLEngine::storeMutex());
+  std::shared_ptr<Vellisto_BigDoc> head = chain_->head;
+  if (!head) return;
+  std::vector<std::string> tips;
+  const std::vector<std::shared_ptr<Vellisto_Chunk>> chunks = head->chunks();
+  for (const auto& chunk : chunks) {
+    if (isTip(chunk)) tips.push_back(chunk->sig());
+  }
+  if (tips.empty() || (chain_->docCount <= 1 && tips.size() == chunks.size())) return;
+  for (const std::string& sig : tips) head->physicalDeleteChunkByDigest(sig);
+  logf("pin: the tab %s holds records; its tip is taken out", pinTabId_.c_str());
 }
 
 // ---- the view ----

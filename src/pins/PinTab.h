@@ -68,6 +68,9 @@ class PinTab : public VLStoreTab, public std::enable_shared_from_this<PinTab> {
   void defaultDoc();
   // Empties the tab when its only record is the tip, so records moved in stand alone.
   void deleteDefaultTipIfNeeded();
+  // Takes the tip out of a tab that holds records beside it (a doc written before the tip went with
+  // the first record in), so it never lists as a row of its own.
+  void dropTipBesideRecords();
   void active();
   void inactive();
   void moveForward();

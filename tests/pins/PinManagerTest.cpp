@@ -209,7 +209,14 @@ TEST_F(PinManagerTest, CaptureAndTabEditsRunAtOnce) {
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 1; i < after.size(); ++i) {
     EXPECT_EQ(after[i]->pinTabId(), before[i]->pinTabId());
-    EXPECT_EQ(texts(after[i]->headDoc()), texts(before[i]->headDoc()));
+    // A tab's tip goes at the load once records stand beside it.
+    std::vector<std::string> kept;
+    const auto chunks = before[i]->headDoc()->chunks();
+    for (const auto& chunk : chunks) {
+      if (chunks.size() == 1 || !chunk->json() || !chunk->json()->contains("default_tip"))
+        kept.push_back(chunk->context());
+    }
+    EXPECT_EQ(texts(after[i]->headDoc()), kept);
   }
 }
 

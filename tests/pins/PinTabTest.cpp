@@ -90,6 +90,25 @@ TEST_F(PinTabTest, TheTipGoesWhenRecordsMoveInAndFollowsARename) {
   EXPECT_EQ(texts(pins().getTabOfId(tab->pinTabId())->headDoc()), (std::vector<std::string>{"keep"}));
 }
 
+// A tab whose doc holds its tip beside records (as docs were written before the tip went with the
+// first record picked in) loads without the tip; a tab holding only its tip keeps it.
+TEST_F(PinTabTest, ATipBesideRecordsGoesWhenTheTabLoads) {
+  loadAll();
+  auto filled = pins().addPinTab("Work", "", "FF8800");
+  auto empty = pins().addPinTab("Home", "", "00AA00");
+  engine().append("kept", std::nullopt, std::nullopt, filled->pinTabId());
+  ASSERT_EQ(texts(filled->headDoc()).size(), 2u);
+  const std::vector<std::string> tip = texts(empty->headDoc());
+  ASSERT_EQ(tip.size(), 1u);
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE(load);
+    Vellisto_BigDoc::waitForPendingWrites();
+    pins().load();
+    EXPECT_EQ(texts(pins().getTabOfId(filled->pinTabId())->headDoc()), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(texts(pins().getTabOfId(empty->pinTabId())->headDoc()), tip);
+  }
+}
+
 // 1,001 records appended right after a rename all land in the renamed folder, whether the folder move
 // runs before or after the doc rolls over.
 TEST_F(PinTabTest, AppendsAfterARenameLandInTheNewFolder) {
@@ -130,7 +149,7 @@ TEST_F(PinTabTest, AppendsAfterARenameLandInTheNewFolder) {
     EXPECT_EQ(reloaded->txtColor(), "00FF00");
     EXPECT_EQ(reloaded->bgColor(), "0000FF");
     std::vector<std::string> all = texts(reloaded->headDoc());
-    ASSERT_EQ(all.size(), 1002u);  // the tip and the 1,001 records
+    ASSERT_EQ(all.size(), 1001u);  // the records, without the tip beside them
     EXPECT_EQ(all.back(), "r1000");
   }
 }

@@ -108,4 +108,10 @@ void StandInTray::setForeground(unsigned r, unsigned g, unsigned b) {
   XSync(d_, False);
 }
 
+void StandInTray::setIconSize(long side) {
+  XChangeProperty(d_, owner_, XInternAtom(d_, "_NET_SYSTEM_TRAY_ICON_SIZE", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&side), 1);
+  XSync(d_, False);
+}
+
 }  // namespace vl::x11test

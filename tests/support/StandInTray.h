@@ -30,6 +30,8 @@ class StandInTray {
   // Announces the tray's foreground colour (_NET_SYSTEM_TRAY_COLORS, 16 bits a channel), as panels
   // whose icons should match their text do.
   void setForeground(unsigned r, unsigned g, unsigned b);
+  // Names the side of its icons (_NET_SYSTEM_TRAY_ICON_SIZE), as panels that size them themselves do.
+  void setIconSize(long side);
 
  private:
   Display* d_;

@@ -136,5 +136,20 @@ TEST_F(RowRoadsX11Test, TypingAfterAClickGoesOnIntoTheSearchFieldAtItsCaret) {
   }
 }
 
+// Alt+Delete of the only record that matches what was typed deletes it and starts no web search: the
+// choice does not move to the row of the web search, whose preview would load the engine's page.
+TEST_F(RowRoadsX11Test, DeletingTheOnlyMatchStartsNoWebSearch) {
+  ASSERT_NO_FATAL_FAILURE(start(root_.path(), {"hello world", "other"}));
+  ASSERT_TRUE(showMain());
+  ASSERT_TRUE(typeIntoSearch("hello"));
+  press({XK_Alt_L, XK_Delete});
+  ASSERT_TRUE(waitUntil([&] { return !kept("hello world"); })) << program_->errors();
+  // Escape is dealt with after the delete: the window going shows the delete's turn is over.
+  press({XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); })) << program_->errors();
+  EXPECT_EQ(program_->count("web view:"), 0u) << program_->errors();
+  EXPECT_TRUE(kept("other"));
+}
+
 }  // namespace
 }  // namespace vl::x11test

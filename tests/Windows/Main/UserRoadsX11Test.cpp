@@ -115,7 +115,7 @@ TEST_F(UserRoadsX11Test, PreferencesIgnoreAnApplicationAndPasteASnippetByItsAlia
 }
 
 // A pin tab made from the main window's bar with a text rule collects the copies that match, and
-// only those.
+// only those; the tip it showed while empty goes with the first.
 TEST_F(UserRoadsX11Test, APinTabWithATextRuleCollectsTheCopiesThatMatch) {
   ASSERT_NO_FATAL_FAILURE(start());
   TestWindow editor(display_, "Editor");
@@ -137,6 +137,7 @@ TEST_F(UserRoadsX11Test, APinTabWithATextRuleCollectsTheCopiesThatMatch) {
   const std::string tab = docText(pinFolder("Tickets"));
   EXPECT_NE(tab.find("ticket-42"), std::string::npos) << tab;
   EXPECT_EQ(tab.find("hello"), std::string::npos) << tab;
+  EXPECT_EQ(tab.find("show up here"), std::string::npos) << tab;
 }
 
 // After a paste from the main window the record window still hands out its queue: each Ctrl+V typed

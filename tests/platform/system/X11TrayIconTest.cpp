@@ -157,6 +157,40 @@ TEST_F(X11TrayIconTest, TheTraysShadeComesFromItsColoursElseFromItsBackground) {
   }
 }
 
+// The icon's size hints (what trays that embed through a socket size it by) ask for the side the tray
+// names, also when it names another later, else for the icon's own; a side no icon can have is
+// ignored with a line.
+TEST_F(X11TrayIconTest, TheIconsSizeHintsAskForTheSideTheTrayNames) {
+  StandInTray manager(display_, 0xececec, 0, 760);
+  showItem();
+  const ::Window icon = manager.accept(5000);
+  ASSERT_NE(icon, None);
+  Display* probe = XOpenDisplay(display_.c_str());
+  const auto hinted = [&] {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(probe, icon, &hints, &supplied) || !(hints.flags & PMinSize)) return 0;
+    return hints.min_width == hints.min_height ? hints.min_width : -1;
+  };
+  struct Case {
+    const char* what;
+    std::optional<long> named;
+    int side;
+  };
+  const Case cases[] = {
+      {"none named", std::nullopt, 24},
+      {"32 named", 32, 32},
+      {"an impossible side named", 100000, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.named) manager.setIconSize(*c.named);
+    EXPECT_TRUE(waitUntil([&] { return hinted() == c.side; })) << hinted();
+  }
+  EXPECT_TRUE(waitUntil([&] { return log_->contains("an icon size of 100000 asked by the tray; ignored"); }));
+  XCloseDisplay(probe);
+}
+
 // A click on the icon opens the item's menu as our own pop-up under the icon; its keys choose.
 TEST_F(X11TrayIconTest, AClickOpensTheStatusMenuUnderTheIcon) {
   showItem();

@@ -418,15 +418,19 @@ void HintTable2::delSelectedItems() {
   }
   if (!removed) return;
   tableView_->clearSelected();
-  if (dataSource_.empty()) {
+  const long count = static_cast<long>(dataSource_.size());
+  long next = std::min(first == count ? first - 1 : first, count - 1);
+  // Choosing the web search of the query would start that search in the preview: a delete moves the
+  // choice to the record above it, or to no row.
+  if (next >= 0 && dataSource_[next] && jsonHas(dataSource_[next]->json(), "search")) --next;
+  if (next < 0) {
     if (hooks_.clearPreview) hooks_.clearPreview();
     tableView_->reload();
     scroller_->reload();
     return;
   }
   tableView_->reload();
-  const long count = static_cast<long>(dataSource_.size());
-  selectExtending(std::min(first == count ? first - 1 : first, count - 1));
+  selectExtending(next);
   update();
   scroller_->reload();
   if (count < kPageSize && searchText().empty()) askForOlderRecords();

@@ -3,7 +3,7 @@
 // The toolkit's headers before any X11 header: Xlib's macros (Status, None) would break them.
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/window/Application.h"
-#include "platform/ui/window/Screen.h"
+#include "platform/system/x11/window/X11Screens.h"
 // clang-format on
 
 #include <X11/Xatom.h>
@@ -23,6 +23,8 @@ namespace {
 constexpr long kRequestDock = 0;
 constexpr long kXEmbedMapped = 1;
 constexpr int kDefaultSize = 24;
+// What a tray may ask of an icon's side; anything else in its properties is taken for a fault.
+constexpr int kMinSide = 8, kMaxSide = 256;
 // The largest square of the tray's background read to learn its shade, in pixels a side.
 constexpr int kSampleSide = 32;
 
@@ -73,10 +75,16 @@ struct X11TrayIcon::XSide {
   int depth = 0;
   Colormap colormap = None;
   int width = kDefaultSize, height = kDefaultSize;
+  // The side the icon asks the tray for (its size hints), and whether the tray named it
+  // (_NET_SYSTEM_TRAY_ICON_SIZE) or the icon follows the thickness the tray gave it.
+  int iconSide = kDefaultSize;
+  bool sideFromTray = false;
+  bool vertical = false;
   bool wanted = false;  // a status item wants an icon
   bool absenceLogged = false;
   std::vector<dbus::IconPixmap> pixmaps;
-  std::function<void(int rootX, int rootY, int rootHeight, bool secondary)> click;
+  // Where the menu goes: the icon's bottom-left corner in the toolkit's screen space.
+  std::function<void(ui::Point at, bool secondary)> click;
   // The shade of the tray behind the icon (true: dark), as last learnt, and whether the background is
   // still to be sampled (when the tray gives no colours): at the next draw, once the icon is on screen.
   std::optional<bool> dark;
@@ -128,6 +136,48 @@ struct X11TrayIcon::XSide {
     if (data) XFree(data);
   }
 
+  // A CARDINAL of the manager's; nullopt when it has none.
+  std::optional<long> managerCardinal(const char* name) {
+    if (manager == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    X11ErrorTrap trap(x.get());
+    std::optional<long> value;
+    if (XGetWindowProperty(x.get(), manager, x.atom(name), 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 1) {
+      value = *reinterpret_cast<const long*>(data);
+    }
+    if (data) XFree(data);
+    return value;
+  }
+
+  // Trays that embed through a socket size the icon by its size hints, and an icon without them gets
+  // one pixel across, where nobody sees it or can click it.
+  void setSide(int length) {
+    iconSide = std::clamp(length, kMinSide, kMaxSide);
+    if (window == None) return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PMinSize | PBaseSize;
+    hints->min_width = hints->min_height = hints->base_width = hints->base_height = iconSide;
+    XSetWMNormalHints(x.get(), window, hints);
+    XFree(hints);
+    XFlush(x.get());
+  }
+
+  // The side the tray asks for; without one, the icon keeps its side until the tray gives it a
+  // thickness.
+  void learnSide() {
+    vertical = managerCardinal("_NET_SYSTEM_TRAY_ORIENTATION").value_or(0) == 1;
+    const std::optional<long> asked = managerCardinal("_NET_SYSTEM_TRAY_ICON_SIZE");
+    sideFromTray = asked && *asked >= kMinSide && *asked <= kMaxSide;
+    if (asked && !sideFromTray) logWarningf("tray: an icon size of %ld asked by the tray; ignored", *asked);
+    setSide(sideFromTray ? static_cast<int>(*asked) : iconSide);
+  }
+
   void createWindow() {
     chooseVisual();
     XSetWindowAttributes a{};
@@ -144,9 +194,9 @@ struct X11TrayIcon::XSide {
       a.background_pixmap = ParentRelative;
       mask |= CWBackPixmap;
     }
-    window = XCreateWindow(x.get(), x.root(), 0, 0, kDefaultSize, kDefaultSize, 0, depth, InputOutput, visual,
-                           mask, &a);
-    width = height = kDefaultSize;
+    window = XCreateWindow(x.get(), x.root(), 0, 0, static_cast<unsigned>(iconSide),
+                           static_cast<unsigned>(iconSide), 0, depth, InputOutput, visual, mask, &a);
+    width = height = iconSide;
     XClassHint hint{const_cast<char*>("vellisto"), const_cast<char*>("Vellisto")};
     XSetClassHint(x.get(), window, &hint);
     XStoreName(x.get(), window, "Vellisto");
@@ -233,6 +283,7 @@ struct X11TrayIcon::XSide {
       return;
     }
     if (window == None) createWindow();
+    learnSide();
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = manager;
@@ -328,6 +379,12 @@ struct X11TrayIcon::XSide {
       draw();
       return;
     }
+    if (e.type == PropertyNotify && manager != None && e.xproperty.window == manager &&
+        (e.xproperty.atom == x.atom("_NET_SYSTEM_TRAY_ICON_SIZE") ||
+         e.xproperty.atom == x.atom("_NET_SYSTEM_TRAY_ORIENTATION"))) {
+      learnSide();
+      return;
+    }
     if (window == None || e.xany.window != window) return;
     switch (e.type) {
       case DestroyNotify:
@@ -343,17 +400,23 @@ struct X11TrayIcon::XSide {
           height = e.xconfigure.height;
           draw();
         }
+        // A panel that names no size gives its icons its own thickness: the icon squares up to it.
+        if (!sideFromTray && manager != None) {
+          const int thickness = vertical ? width : height;
+          if (thickness >= kMinSide && thickness <= kMaxSide && thickness != iconSide) setSide(thickness);
+        }
         return;
       case Expose:
         if (e.xexpose.count == 0) draw();
         return;
       case ButtonPress:
         if ((e.xbutton.button == Button1 || e.xbutton.button == Button3) && click) {
-          // Under the icon: its bottom-left corner on the root.
+          // Under the icon: its bottom-left corner on the root, measured as the screens are (whichever
+          // monitor is primary).
           int rx = 0, ry = 0;
           ::Window child = None;
           XTranslateCoordinates(x.get(), window, x.root(), 0, height, &rx, &ry, &child);
-          click(rx, ry, DisplayHeight(x.get(), DefaultScreen(x.get())), e.xbutton.button == Button3);
+          click(toolkitPointOfRoot(x.get(), rx, ry, desktopScale()), e.xbutton.button == Button3);
         }
         return;
       default:
@@ -397,9 +460,9 @@ void X11TrayIcon::start() {
       if (docked) self->sendPictures();
     });
   };
-  x_->click = [weak](int rx, int ry, int rootHeight, bool secondary) {
-    dispatch::Queue::main()->async([weak, rx, ry, rootHeight, secondary] {
-      if (auto self = weak.lock()) self->clicked(rx, ry, rootHeight, secondary);
+  x_->click = [weak](ui::Point at, bool secondary) {
+    dispatch::Queue::main()->async([weak, at, secondary] {
+      if (auto self = weak.lock()) self->clicked(at, secondary);
     });
   };
   XSide* side = x_.get();
@@ -421,38 +484,29 @@ bool X11TrayIcon::trayPresent() {
 
 std::optional<ui::Rect> X11TrayIcon::iconFrame(const ui::StatusItem& item) {
   if (&item != itemIdentity_) return std::nullopt;
-  struct OnRoot {
-    int x = 0, y = 0, width = 0, height = 0, rootHeight = 0;
-  };
   XSide* side = x_.get();
   // The panel may move the icon at any time without telling us, so the X server is asked each time.
-  std::optional<OnRoot> found =
-      loop_
-          ->call<std::optional<OnRoot>>(
-              [side]() -> std::optional<OnRoot> {
-                if (side->window == None || side->manager == None) return std::nullopt;
-                X11ErrorTrap trap(side->x.get());
-                XWindowAttributes a;
-                if (!XGetWindowAttributes(side->x.get(), side->window, &a) || a.map_state != IsViewable)
-                  return std::nullopt;
-                OnRoot r;
-                ::Window child = None;
-                if (!XTranslateCoordinates(side->x.get(), side->window, side->x.root(), 0, 0, &r.x, &r.y,
-                                           &child))
-                  return std::nullopt;
-                r.width = a.width;
-                r.height = a.height;
-                r.rootHeight = DisplayHeight(side->x.get(), DefaultScreen(side->x.get()));
-                return r;
-              },
-              500)
-          .value_or(std::nullopt);
-  if (!found || found->width <= 0 || found->height <= 0) return std::nullopt;
-  // Root pixels to toolkit points: the screens' scale, y up from the bottom of the root.
-  auto main = ui::Screen::mainScreen();
-  const double scale = main && main->backingScaleFactor() > 0 ? main->backingScaleFactor() : 1;
-  return ui::Rect{found->x / scale, (found->rootHeight - found->y - found->height) / scale,
-                  found->width / scale, found->height / scale};
+  return loop_
+      ->call<std::optional<ui::Rect>>(
+          [side]() -> std::optional<ui::Rect> {
+            if (side->window == None || side->manager == None) return std::nullopt;
+            X11ErrorTrap trap(side->x.get());
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(side->x.get(), side->window, &a) || a.map_state != IsViewable ||
+                a.width <= 0 || a.height <= 0)
+              return std::nullopt;
+            int rx = 0, ry = 0;
+            ::Window child = None;
+            if (!XTranslateCoordinates(side->x.get(), side->window, side->x.root(), 0, a.height, &rx, &ry,
+                                       &child))
+              return std::nullopt;
+            // Measured as the screens are, from the primary monitor, wherever the icon's monitor lies.
+            const double scale = desktopScale();
+            const ui::Point bottomLeft = toolkitPointOfRoot(side->x.get(), rx, ry, scale);
+            return ui::Rect{bottomLeft.x, bottomLeft.y, a.width / scale, a.height / scale};
+          },
+          500)
+      .value_or(std::nullopt);
 }
 
 unsigned long X11TrayIcon::iconWindow() {
@@ -506,7 +560,7 @@ void X11TrayIcon::statusItemRemoved(const ui::StatusItem* item) {
   });
 }
 
-void X11TrayIcon::clicked(int rootX, int rootY, int rootHeight, bool) {
+void X11TrayIcon::clicked(ui::Point at, bool) {
   auto item = item_.lock();
   if (!item) {
     logWarning("tray: a click on the icon before the status item is set; ignored");
@@ -517,10 +571,6 @@ void X11TrayIcon::clicked(int rootX, int rootY, int rootHeight, bool) {
     item->button()->performClick();
     return;
   }
-  // Root pixels to toolkit points: the screens' scale, y up from the bottom of the root.
-  auto main = ui::Screen::mainScreen();
-  const double scale = main && main->backingScaleFactor() > 0 ? main->backingScaleFactor() : 1;
-  const ui::Point at{rootX / scale, (rootHeight - rootY) / scale};
   item->button()->setHighlighted(true);
   menu->popUpMenuPositioningItem(nullptr, at, nullptr);
   item->button()->setHighlighted(false);

@@ -42,7 +42,7 @@ class X11TrayIcon final : public ui::StatusItemBackend, public std::enable_share
   struct XSide;
   explicit X11TrayIcon(std::unique_ptr<X11EventLoop> loop);
   void start();
-  void clicked(int rootX, int rootY, int rootHeight, bool secondary);
+  void clicked(ui::Point at, bool secondary);
 
   std::unique_ptr<X11EventLoop> loop_;
   std::shared_ptr<XSide> x_;
