@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -205,7 +206,9 @@ void applyFileUrl(CopyEntity& entity, const std::string& fileUrl) {
   entity.setStringOnly(false);
   const std::string path = VLFileManager::trimFileSchema(fileUrl);
   const std::string decoded = percentDecode(path);
-  if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos) {
+  // A path the system would refuse to open names no file.
+  if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos ||
+      decoded.size() >= PATH_MAX) {
     logWarningf("capture: broken file url of %zu bytes, kept as text", fileUrl.size());
     return;
   }

@@ -244,6 +244,8 @@ TEST_F(ClipboardListenerTest, BadItemsAreStoredByTheirTextOrDroppedAndCaptureGoe
   };
   std::vector<Case> cases;
   cases.push_back({"empty file url", item({{kPasteboardTypeFileURL, "file://"}}), std::nullopt});
+  cases.push_back({"file url longer than a path can be",
+                   item({{kPasteboardTypeFileURL, "file:///" + std::string(10u << 20, 'n')}}), std::nullopt});
   cases.push_back(
       {"relative file url with text",
        item({{kPasteboardTypeString, "a text"}, {kPasteboardTypeFileURL, "file://relative/x.txt"}}),
