@@ -53,6 +53,7 @@ TEST(DisplayGoneTest, TheXServerGoingAwayEndsWithTheLastWriteAndItsReport) {
     test::TempDir root("vl-display-gone");
     Program program(root.path(), display, {"VELLISTO_LOG=debug"});
     ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.logged("start-up: launching finished")) << program.errors();
     ASSERT_TRUE(program.logged("capture: the clipboard tells of each change")) << program.errors();
     auto copy = [&](const std::string& text) {
       const std::size_t stored = program.count("append sig=");
