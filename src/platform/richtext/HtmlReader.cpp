@@ -337,10 +337,19 @@ class Walker {
   }
 
   // A tag of the part read flat: only line ends are kept of the structure, so blocks stay apart.
-  void flatTag(std::string_view name) {
-    if (dropDepth_ > 0) return;
+  void flatTag(std::string_view name, bool closing, bool selfClosing) {
+    if (dropDepth_ > 0) {
+      // Inside a dropped element the parser left open: its end is found as the parser would have.
+      if (closing) {
+        --dropDepth_;
+      } else if (!selfClosing && !isVoid(name)) {
+        ++dropDepth_;
+      }
+      return;
+    }
     const Tag tag = tagOf(name);
     if (tag == Tag::Break) {
+      if (closing) return;
       pendingSpace_ = false;
       out_.trimTrailingSpaces();
       put("\n", frames_.back().attributes);
@@ -354,7 +363,7 @@ class Walker {
 
   htmlParserCtxtPtr parser = nullptr;
   XmlDepthGuard depth;
-  // Where in the input the element that went too deep starts its end ('>'), once it did.
+  // Where the parser stood when the element that went too deep started (on its start tag's '>').
   std::optional<std::size_t> stoppedAt;
 
   AttributedString finish() {
@@ -382,6 +391,16 @@ class Walker {
   static bool isControl(char c) {
     return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') ||
            c == 0x7F;
+  }
+
+  // Elements that never hold anything, so never wait for an end.
+  static bool isVoid(std::string_view name) {
+    static const std::unordered_map<std::string_view, bool> names = {
+        {"area", true},  {"base", true},   {"br", true},    {"col", true},  {"embed", true},
+        {"hr", true},    {"img", true},    {"input", true}, {"link", true}, {"meta", true},
+        {"param", true}, {"source", true}, {"track", true}, {"wbr", true},
+    };
+    return names.count(name) > 0;
   }
 
   static bool isBlock(Tag t) {
@@ -612,14 +631,17 @@ void readFlat(std::string_view html, Walker& walker) {
         break;
       }
     }
+    const bool selfClosing = at < html.size() && at > 0 && html[at - 1] == '/';
     i = at < html.size() ? at + 1 : html.size();
-    if (!closing && tagOf(name) == Tag::Dropped) {
-      // Its content is no text of the page, and a script's may hold anything that looks like a tag.
+    if (!closing && !selfClosing && tagOf(name) == Tag::Dropped) {
+      // Its content is no text of the page, and a script's may hold anything that looks like a tag: on
+      // past its end tag.
       const std::size_t end = findCaseless(html, name, i);
-      i = end == std::string_view::npos ? html.size() : end;
+      const std::size_t close = end == std::string_view::npos ? end : html.find('>', end);
+      i = close == std::string_view::npos ? html.size() : close + 1;
       continue;
     }
-    walker.flatTag(name);
+    walker.flatTag(name, closing, selfClosing);
   }
 }
 

@@ -203,6 +203,9 @@ TEST(RichTextReaderTest, HostileHtmlReadsOrIsRefused) {
        repeat("<div>", 300) + "<!-- <p>no</p> -->a&amp;b<script>x = '<div>';</script><br>c&#x263A;<p>d</p>" +
            repeat("</div>", 300) + "<i>e</i>",
        "a&b\nc\xE2\x98\xBA\nd\ne"},
+      {"past the depth inside a dropped element",
+       "<svg>" + repeat("<g>", 300) + "<text>no</text><path/>" + repeat("</g>", 300) + "</svg><p>yes</p>",
+       "yes"},
       {"nesting past the depth after the first chunks",
        "<p>" + filler + "</p>" + repeat("<div>", 300) + "deep" + repeat("</div>", 300) + "<p>tail</p>",
        pastTheFirstChunks.c_str()},
