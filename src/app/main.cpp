@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "VLEngine/doc/bigdoc/Vellisto_BigDoc.h"
 #include "VLEngine/doc/memory/FreedMemory.h"
 #include "capture/CaptureHooks.h"
 #include "core/VLConstants.h"
@@ -41,8 +40,11 @@ constexpr int kAlreadyRunning = 3;
 constexpr int kStuckAtQuit = vl::StopSignals::kUnsaved;
 // How long quitting waits for queued work (doc writes of a large history included).
 constexpr double kQuitGraceMs = 60000;
-// Exit status when changes of the history could be written neither to a doc nor to its journal.
-constexpr int kUnsavedAtQuit = 5;
+
+// Waits for the stop that took the end from the main thread: it ends the process.
+[[noreturn]] void leaveTheEndToTheStop() {
+  for (;;) ::pause();
+}
 
 // --resources: where the program found its resources and the themes it read there, so an installation
 // can be checked without starting the whole program. Fails when no theme was found.
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
   stop.exit = [](int status) { std::_Exit(status); };
   vl::StopSignals::watch(signals, std::move(stop));
   vl::logf("vellisto: started (pid %d)", static_cast<int>(::getpid()));
+  // The session ending takes the X server with it: the records are written and the end reported as for a
+  // stop, from whichever thread finds the connection gone, since the main thread may be that one.
+  vl::setDisplayLostHandler([] { vl::StopSignals::stopWithoutMainThread("the X display went away"); });
 
   // The pasteboard poll reads the general pasteboard from its first fire, so the desktop's backends are
   // in place before class initialisation creates it.
@@ -125,17 +130,12 @@ int main(int argc, char** argv) {
   // Records appended just before the stop are still on their way to disk, and no queue may still be
   // inside a write when the libraries' exit handlers run.
   if (!vl::AppDelegate::finishQueuedWork(kQuitGraceMs)) {
+    if (!vl::StopSignals::takeEnd()) leaveTheEndToTheStop();
     vl::logWarning("vellisto: stopped without finishing its queued work");
     std::_Exit(kStuckAtQuit);
   }
   // Our notification socket goes with us instead of waiting for a peer to find it dead.
   vl::DistributedNotificationCenter::defaultCenter().stop();
-  // What the disk took neither as a journal entry nor in the last write of its doc.
-  if (const std::uint64_t unsaved = vl::Vellisto_BigDoc::unsavedChangeCount()) {
-    vl::logErrorf("vellisto: stopped with %llu changes of the history the disk did not take; they are lost",
-                  static_cast<unsigned long long>(unsaved));
-    return kUnsavedAtQuit;
-  }
-  vl::log("vellisto: stopped");
-  return 0;
+  if (!vl::StopSignals::takeEnd()) leaveTheEndToTheStop();
+  return vl::StopSignals::reportEnd();
 }

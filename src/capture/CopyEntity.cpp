@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -63,11 +64,22 @@ std::optional<std::string> textFor(const std::vector<PasteboardItem>& items, std
   return data;
 }
 
+// The part of a copy's rich text its reader reads: one past that keeps the text of its beginning, since
+// the copy arrived whole and is the user's all the same. Cut where no UTF-8 character is split.
+std::string_view readablePart(std::string_view data, std::size_t maxBytes, const char* what) {
+  if (data.size() <= maxBytes) return data;
+  std::size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(data[cut]) & 0xC0) == 0x80) --cut;
+  logWarningf("capture: %zu bytes of %s on the pasteboard; the text of the first %zu is kept", data.size(),
+              what, cut);
+  return data.substr(0, cut);
+}
+
 // The plain text of a copy that offers only rich text (RTF is 7-bit text; anything else is not RTF).
 std::string plainTextOfRtf(const std::vector<PasteboardItem>& items) {
   const auto rtf = dataFor(items, kPasteboardTypeRTF);
   if (!rtf || !isValidUtf8(*rtf)) return {};
-  const auto text = ui::RtfReader::read(*rtf);
+  const auto text = ui::RtfReader::read(readablePart(*rtf, ui::RtfReader::kMaxInputBytes, "rich text"));
   if (!text) {
     logWarningf("capture: %zu bytes of rich text on the pasteboard do not read as RTF", rtf->size());
     return {};
@@ -83,7 +95,7 @@ std::string plainTextOfRtf(const std::vector<PasteboardItem>& items) {
 std::string plainTextOfHtml(const std::vector<PasteboardItem>& items) {
   const auto html = textFor(items, kPasteboardTypeHTML);
   if (!html || html->empty()) return {};
-  const auto text = ui::HtmlReader::read(*html);
+  const auto text = ui::HtmlReader::read(readablePart(*html, ui::HtmlReader::kMaxInputBytes, "HTML"));
   if (!text) {
     logWarningf("capture: %zu bytes of HTML on the pasteboard could not be read", html->size());
     return {};
@@ -194,7 +206,9 @@ void applyFileUrl(CopyEntity& entity, const std::string& fileUrl) {
   entity.setStringOnly(false);
   const std::string path = VLFileManager::trimFileSchema(fileUrl);
   const std::string decoded = percentDecode(path);
-  if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos) {
+  // A path the system would refuse to open names no file.
+  if (decoded.empty() || decoded.front() != '/' || decoded.find('\0') != std::string::npos ||
+      decoded.size() >= PATH_MAX) {
     logWarningf("capture: broken file url of %zu bytes, kept as text", fileUrl.size());
     return;
   }

@@ -310,11 +310,6 @@ bool AppDelegate::saveWhileMainThreadIsBusy(double timeoutMs) {
     logWarningf("quit: record writes were still running after %.0f ms", timeoutMs);
     return false;
   }
-  if (const std::uint64_t unsaved = Vellisto_BigDoc::unsavedChangeCount(); unsaved > 0) {
-    logErrorf("quit: %llu changes of the history could not be written",
-              static_cast<unsigned long long>(unsaved));
-    return false;
-  }
   return true;
 }
 

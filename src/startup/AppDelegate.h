@@ -93,7 +93,7 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   [[nodiscard]] static bool finishQueuedWork(double timeoutMs);
   // A stop while the main thread is busy, from another thread: waits for the record writes already
   // queued and saves what quitting saves that needs no main thread. False (logged) when the writes still
-  // ran after timeoutMs.
+  // ran after timeoutMs; what the disk refused is for the report (StopSignals::reportEnd) to say.
   [[nodiscard]] static bool saveWhileMainThreadIsBusy(double timeoutMs);
 
   // ---- instance services ----

@@ -3,11 +3,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include "VLEngine/doc/bigdoc/Vellisto_BigDoc.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "startup/AppDelegate.h"
@@ -29,17 +34,86 @@ int waitForSignal(const sigset_t& signals, double ms) {
   }
 }
 
-void stopWhileBusy(const StopSignals::Options& options, const char* why) {
-  logWarningf("vellisto: %s; saving the records from the signal's thread and stopping", why);
-  const bool saved = AppDelegate::saveWhileMainThreadIsBusy(options.saveMs);
-  vl::logWarning(saved ? "vellisto: stopped while busy, everything saved"
-                       : "vellisto: stopped while busy, writes unfinished");
-  options.exit(saved ? 0 : StopSignals::kUnsaved);
+// Who ends the program: the first to take the end does the last write and the report; the status is
+// kept for whoever comes later. A leaf lock.
+struct End {
+  std::mutex mutex;
+  std::condition_variable decided;
+  bool taken = false;
+  std::optional<int> status;
+  StopSignals::Options options;
+};
+
+End& end() {
+  static End* state = new End();
+  return *state;
+}
+
+void decide(int status) {
+  End& state = end();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.status) state.status = status;
+  state.decided.notify_all();
 }
 
 }  // namespace
 
+void StopSignals::stopWithoutMainThread(const char* why) {
+  End& state = end();
+  std::unique_lock<std::mutex> lock(state.mutex);
+  const Options options = state.options;
+  if (state.taken) {
+    // Another end writes and reports: this one ends with its status.
+    state.decided.wait(lock, [&] { return state.status.has_value(); });
+    const int status = *state.status;
+    lock.unlock();
+    if (options.exit) options.exit(status);
+    return;
+  }
+  state.taken = true;
+  lock.unlock();
+  logWarningf("vellisto: %s; saving the records without the main thread and stopping", why);
+  int status = kUnsaved;
+  if (AppDelegate::saveWhileMainThreadIsBusy(options.saveMs)) {
+    status = reportEnd();
+  } else {
+    logWarning("vellisto: stopped with its record writes unfinished");
+    decide(status);
+  }
+  if (options.exit) options.exit(status);
+}
+
+bool StopSignals::takeEnd() {
+  End& state = end();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.taken) return false;
+  state.taken = true;
+  return true;
+}
+
+int StopSignals::reportEnd() {
+  int status = 0;
+  // What the disk took neither as a journal entry nor in the last write of its doc.
+  if (const std::uint64_t unsaved = Vellisto_BigDoc::unsavedChangeCount()) {
+    logErrorf("vellisto: stopped with %llu changes of the history the disk did not take; they are lost",
+              static_cast<unsigned long long>(unsaved));
+    status = kChangesLost;
+  } else {
+    log("vellisto: stopped");
+  }
+  decide(status);
+  return status;
+}
+
 pthread_t StopSignals::watch(const sigset_t& signals, Options options) {
+  {
+    // A program (or a test's run of one) starts with nobody ending it.
+    End& state = end();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.taken = false;
+    state.status.reset();
+    state.options = options;
+  }
   // The thread inherits the mask in force when it is made: blocked from its start, a signal sent to it
   // alone can never take the default action.
   sigset_t previous;
@@ -57,18 +131,18 @@ pthread_t StopSignals::watch(const sigset_t& signals, Options options) {
     const int again = waitForSignal(signals, options.graceMs);
     if (again != 0) {
       logWarningf("vellisto: received signal %d again", again);
-      stopWhileBusy(options, "stopped again");
+      stopWithoutMainThread("stopped again");
       return;
     }
     if (!taken->load()) {
-      stopWhileBusy(options, "the main thread is busy");
+      stopWithoutMainThread("the main thread is busy");
       return;
     }
     // The main thread is quitting; one more signal means it got stuck on the way.
     while (::sigwait(&signals, &received) != 0) {
     }
     logWarningf("vellisto: received signal %d again", received);
-    stopWhileBusy(options, "stopped again");
+    stopWithoutMainThread("stopped again");
   });
   const pthread_t id = watcher.native_handle();
   watcher.detach();

@@ -267,9 +267,14 @@ TEST_F(DocJournalTest, ChangesTheDiskRefusesWaitInMemoryUntilARetryWritesThem) {
   EXPECT_TRUE(log.containsPrefix("doc: cannot journal a change of"));
   EXPECT_EQ(Vellisto_BigDoc::unsavedChangeCount(), 2u);
   Vellisto_BigDoc::waitForPendingWrites();
-  EXPECT_TRUE(log.containsPrefix("doc: cannot write"));
+  EXPECT_TRUE(log.contains("; 2 changes wait only in memory"));
   EXPECT_EQ(Vellisto_BigDoc::unsavedChangeCount(), 2u);
   EXPECT_EQ(recordsOf(*test::loadDoc(dir / "BigDoc_0")), (std::vector<std::string>{"before"}));
+  // Copies go on while the disk refuses: the next refused write counts them all.
+  for (int i = 3; i <= 9; ++i) doc->appendChunk(record("while full " + std::to_string(i)));
+  EXPECT_EQ(Vellisto_BigDoc::unsavedChangeCount(), 9u);
+  dispatch::MainLoop::advance(Vellisto_BigDoc::kLongestRetryDelayMs);
+  EXPECT_TRUE(log.contains("; 9 changes wait only in memory")) << ::testing::PrintToString(log.take());
 
   *full = false;
   dispatch::MainLoop::advance(Vellisto_BigDoc::kLongestRetryDelayMs);

@@ -13,6 +13,7 @@
 #include "capture/CopyEntity.h"
 #include "core/notify/VLNotificationCenter.h"
 #include "platform/foundation/Url.h"
+#include "platform/richtext/RtfReader.h"
 
 namespace vl::test {
 namespace {
@@ -227,6 +228,13 @@ TEST_F(ClipboardListenerTest, BadItemsAreStoredByTheirTextOrDroppedAndCaptureGoe
   config().setIntegerValueOfKey(VLConfig::kMaxTextLength, 0);
   const std::string gone = makeFile("tmp/gone.png", pngBytes("gone"));
   const std::string huge(3 * 1024 * 1024, 'm');
+  // Past what the readers read: deeper than the HTML reader's depth, longer than the RTF reader reads.
+  std::string deepHtml = "<p>before</p>";
+  for (int i = 0; i < 300; ++i) deepHtml += "<div>";
+  deepHtml += "deep &amp; <b>flat</b>";
+  for (int i = 0; i < 300; ++i) deepHtml += "</div>";
+  deepHtml += "<p>after</p>";
+  const std::string longRtf = "{\\rtf1 " + std::string(ui::RtfReader::kMaxInputBytes, 'r') + "}";
   start();
 
   struct Case {
@@ -236,6 +244,8 @@ TEST_F(ClipboardListenerTest, BadItemsAreStoredByTheirTextOrDroppedAndCaptureGoe
   };
   std::vector<Case> cases;
   cases.push_back({"empty file url", item({{kPasteboardTypeFileURL, "file://"}}), std::nullopt});
+  cases.push_back({"file url longer than a path can be",
+                   item({{kPasteboardTypeFileURL, "file:///" + std::string(10u << 20, 'n')}}), std::nullopt});
   cases.push_back(
       {"relative file url with text",
        item({{kPasteboardTypeString, "a text"}, {kPasteboardTypeFileURL, "file://relative/x.txt"}}),
@@ -248,6 +258,10 @@ TEST_F(ClipboardListenerTest, BadItemsAreStoredByTheirTextOrDroppedAndCaptureGoe
   cases.push_back(
       {"only rich text", item({{kPasteboardTypeRTF, "{\\rtf1\\ansi {\\b Bold} words\\par}"}}), "Bold words"});
   cases.push_back({"rich text that is not RTF", item({{kPasteboardTypeRTF, "no rtf"}}), std::nullopt});
+  cases.push_back({"only HTML nested past the reader's depth", item({{kPasteboardTypeHTML, deepHtml}}),
+                   "before\ndeep & flat\nafter"});
+  cases.push_back({"only rich text past what the reader reads", item({{kPasteboardTypeRTF, longRtf}}),
+                   std::string(ui::RtfReader::kMaxInputBytes - 7, 'r')});
   cases.push_back({"megabytes of text", item({{kPasteboardTypeString, huge}}), huge});
   cases.push_back(
       {"image file gone before it is read", item({{kPasteboardTypeFileURL, "file://" + gone}}), "gone.png"});

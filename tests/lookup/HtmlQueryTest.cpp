@@ -170,7 +170,8 @@ TEST(HtmlQueryTest, HostilePagesAreBoundedWhileTheyAreRead) {
 }
 
 // Markup reaches the program on two roads (a copied selection, a dictionary page); whatever nests too deep
-// for one of its readers nests too deep for the other.
+// for one of its readers nests too deep for the other. A copy keeps its text all the same: what lies
+// deeper is read flat.
 TEST(HtmlQueryTest, BothMarkupReadersStopAtTheSameDepth) {
   test::LogCapture log;
   struct Case {
@@ -186,10 +187,9 @@ TEST(HtmlQueryTest, BothMarkupReadersStopAtTheSameDepth) {
     EXPECT_EQ(TFHpple::hppleWithHTMLData(page).searchWithXPathQuery("//div").size(),
               c.read ? static_cast<std::size_t>(c.depth - 2) : 0u);
     const auto text = ui::HtmlReader::read(page);
-    EXPECT_EQ(text.has_value(), c.read);
-    if (text) {
-      EXPECT_EQ(text->string(), "x");
-    }
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->string(), "x");
+    EXPECT_EQ(log.contains("html: elements nested deeper than"), !c.read);
   }
 }
 

@@ -111,6 +111,11 @@ Program::~Program() {
 std::optional<int> Program::quit(int timeoutMs) {
   if (pid_ <= 0 || ended_) return std::nullopt;
   ::kill(pid_, SIGINT);
+  return waitForExit(timeoutMs);
+}
+
+std::optional<int> Program::waitForExit(int timeoutMs) {
+  if (pid_ <= 0 || ended_) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     int status = 0;

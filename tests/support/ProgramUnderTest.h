@@ -44,6 +44,8 @@ class Program {
   // Asks it to quit (SIGINT) and waits at most `timeoutMs` for it to end: its exit status, or nothing
   // while it still runs.
   std::optional<int> quit(int timeoutMs);
+  // Waits at most `timeoutMs` for it to end by itself: its exit status, or nothing while it still runs.
+  std::optional<int> waitForExit(int timeoutMs);
   const std::string& home() const { return home_; }
   std::string errors() const;
   // How often `needle` stands in what the program logged so far.

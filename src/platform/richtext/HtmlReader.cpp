@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -335,8 +336,35 @@ class Walker {
     put(s, f.attributes);
   }
 
+  // A tag of the part read flat: only line ends are kept of the structure, so blocks stay apart.
+  void flatTag(std::string_view name, bool closing, bool selfClosing) {
+    if (dropDepth_ > 0) {
+      // Inside a dropped element the parser left open: its end is found as the parser would have.
+      if (closing) {
+        --dropDepth_;
+      } else if (!selfClosing && !isVoid(name)) {
+        ++dropDepth_;
+      }
+      return;
+    }
+    const Tag tag = tagOf(name);
+    if (tag == Tag::Break) {
+      if (closing) return;
+      pendingSpace_ = false;
+      out_.trimTrailingSpaces();
+      put("\n", frames_.back().attributes);
+    } else if (isBlock(tag) || tag == Tag::Row) {
+      lineEnd(0);
+    } else if (tag == Tag::Cell || tag == Tag::HeaderCell) {
+      if (!pendingSpace_) spaceAttributes_ = frames_.back().attributes;
+      pendingSpace_ = true;
+    }
+  }
+
   htmlParserCtxtPtr parser = nullptr;
   XmlDepthGuard depth;
+  // Where the parser stood when the element that went too deep started (on its start tag's '>').
+  std::optional<std::size_t> stoppedAt;
 
   AttributedString finish() {
     AttributedString s = out_.finish();
@@ -363,6 +391,16 @@ class Walker {
   static bool isControl(char c) {
     return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') ||
            c == 0x7F;
+  }
+
+  // Elements that never hold anything, so never wait for an end.
+  static bool isVoid(std::string_view name) {
+    static const std::unordered_map<std::string_view, bool> names = {
+        {"area", true},  {"base", true},   {"br", true},    {"col", true},  {"embed", true},
+        {"hr", true},    {"img", true},    {"input", true}, {"link", true}, {"meta", true},
+        {"param", true}, {"source", true}, {"track", true}, {"wbr", true},
+    };
+    return names.count(name) > 0;
   }
 
   static bool isBlock(Tag t) {
@@ -459,8 +497,13 @@ Walker* walkerOf(void* ctx) { return static_cast<Walker*>(ctx); }
 
 void onStart(void* ctx, const xmlChar* name, const xmlChar** attrs) {
   Walker* w = walkerOf(ctx);
+  // Taken before the parser stops, which forgets its place.
+  if (w->depth.depth() >= XmlLibrary::kMaxDepth && !w->depth.tooDeep()) {
+    const long consumed = xmlByteConsumed(w->parser);
+    if (consumed >= 0) w->stoppedAt = static_cast<std::size_t>(consumed);
+  }
   // The parser closes an element by searching the open ones, so nesting without end would cost time
-  // that grows with its square: stop there and let the plain text stand in.
+  // that grows with its square: stop there and read the rest flat.
   if (!w->depth.enter(w->parser)) return;
   w->start(lowercase(view(name)), attrs);
 }
@@ -474,6 +517,132 @@ void onEnd(void* ctx, const xmlChar*) {
 
 void onCharacters(void* ctx, const xmlChar* ch, int len) {
   if (len > 0) walkerOf(ctx)->text({reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len)});
+}
+
+bool isNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
+}
+
+std::size_t findCaseless(std::string_view text, std::string_view needle, std::size_t from) {
+  for (std::size_t at = text.find("</", from); at != std::string_view::npos; at = text.find("</", at + 2)) {
+    if (lowercase(text.substr(at + 2, needle.size())) == needle) return at;
+  }
+  return std::string_view::npos;
+}
+
+void appendCodePoint(std::string& out, std::uint32_t c) {
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Text between tags with its character references resolved; one that is not one stays as it stands.
+std::string decodeReferences(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t amp = text.find('&', i);
+    out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
+    if (amp == std::string_view::npos) break;
+    // No reference is longer than this; a lone '&' costs a look this far at most.
+    const std::size_t semi = text.substr(amp, 40).find(';');
+    const std::string_view body =
+        semi == std::string_view::npos ? std::string_view() : text.substr(amp + 1, semi - 1);
+    std::optional<std::uint32_t> code;
+    if (body.size() > 1 && body[0] == '#') {
+      const bool hex = body[1] == 'x' || body[1] == 'X';
+      const std::string digits(body.substr(hex ? 2 : 1));
+      if (!digits.empty() && digits.size() <= 8 &&
+          digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos)
+        code = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
+    } else if (!body.empty()) {
+      if (const htmlEntityDesc* entity = htmlEntityLookup(BAD_CAST std::string(body).c_str()))
+        code = entity->value;
+    }
+    if (code) {
+      appendCodePoint(out, *code);
+      i = amp + semi + 1;
+    } else {
+      out += '&';
+      i = amp + 1;
+    }
+  }
+  return out;
+}
+
+// What lies past the depth the parser may go, read in one pass as text: tags only end lines, comments,
+// scripts and the other dropped elements are passed over, and character references are resolved.
+void readFlat(std::string_view html, Walker& walker) {
+  std::size_t i = 0;
+  auto skipPast = [&](std::string_view end) {
+    const std::size_t at = html.find(end, i);
+    i = at == std::string_view::npos ? html.size() : at + end.size();
+  };
+  while (i < html.size()) {
+    const std::size_t lt = html.find('<', i);
+    const std::size_t textEnd = lt == std::string_view::npos ? html.size() : lt;
+    if (textEnd > i) walker.text(decodeReferences(html.substr(i, textEnd - i)));
+    i = textEnd;
+    if (i >= html.size()) break;
+    const std::string_view rest = html.substr(i);
+    if (rest.starts_with("<!--")) {
+      i += 4;
+      skipPast("-->");
+      continue;
+    }
+    if (rest.starts_with("<!") || rest.starts_with("<?")) {
+      skipPast(">");
+      continue;
+    }
+    const bool closing = rest.starts_with("</");
+    std::size_t nameEnd = closing ? 2 : 1;
+    while (nameEnd < rest.size() && isNameByte(rest[nameEnd])) ++nameEnd;
+    const std::size_t nameStart = closing ? 2 : 1;
+    if (nameEnd == nameStart) {
+      // A '<' that opens no tag is text.
+      walker.text("<");
+      ++i;
+      continue;
+    }
+    const std::string name = lowercase(rest.substr(nameStart, nameEnd - nameStart));
+    // To the tag's end, past quoted values that may hold a '>'.
+    char quote = 0;
+    std::size_t at = i + nameEnd;
+    for (; at < html.size(); ++at) {
+      const char c = html[at];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    const bool selfClosing = at < html.size() && at > 0 && html[at - 1] == '/';
+    i = at < html.size() ? at + 1 : html.size();
+    if (!closing && !selfClosing && tagOf(name) == Tag::Dropped) {
+      // Its content is no text of the page, and a script's may hold anything that looks like a tag: on
+      // past its end tag.
+      const std::size_t end = findCaseless(html, name, i);
+      const std::size_t close = end == std::string_view::npos ? end : html.find('>', end);
+      i = close == std::string_view::npos ? html.size() : close + 1;
+      continue;
+    }
+    walker.flatTag(name, closing, selfClosing);
+  }
 }
 
 }  // namespace
@@ -535,8 +704,15 @@ std::optional<AttributedString> HtmlReader::read(std::string_view html, const Fo
   if (!walker.depth.tooDeep()) htmlParseChunk(ctxt, nullptr, 0, 1);
   htmlFreeParserCtxt(ctxt);
   if (walker.depth.tooDeep()) {
-    logWarningf("html: elements nested deeper than %d; showing the plain text", XmlLibrary::kMaxDepth);
-    return std::nullopt;
+    logWarningf("html: elements nested deeper than %d; the rest is read as flat text", XmlLibrary::kMaxDepth);
+    // The parser stood on the end of the start tag that went too deep.
+    std::size_t rest = std::min(walker.stoppedAt.value_or(html.size()), html.size());
+    if (html.substr(rest).starts_with("/>")) {
+      rest += 2;
+    } else if (html.substr(rest).starts_with(">")) {
+      rest += 1;
+    }
+    readFlat(html.substr(rest), walker);
   }
   return walker.finish();
 }

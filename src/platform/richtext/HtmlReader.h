@@ -16,9 +16,11 @@ namespace vl::ui {
 // its alt text); nothing the HTML points to is ever fetched.
 //
 // Bounded while reading: the parser streams its events and no tree is built; input past kMaxInputBytes
-// and elements nested deeper than XmlLibrary::kMaxDepth are refused (the parser's cost grows with depth
-// times length, so both bounds together bound its time), as do kMaxAttributesPerTag attributes of one start
-// tag (its cost grows with their square); invalid UTF-8 becomes U+FFFD before parsing.
+// is refused, and the parser stops at an element nested deeper than XmlLibrary::kMaxDepth (its cost grows
+// with depth times length, so both bounds together bound its time): what follows is read as flat text in
+// one pass, as the RTF reader reads groups past its depth. Attributes of one start tag past
+// kMaxAttributesPerTag are not read (their cost grows with their square); invalid UTF-8 becomes U+FFFD
+// before parsing.
 class HtmlReader {
  public:
   static constexpr std::size_t kMaxInputBytes = 8 * 1024 * 1024;

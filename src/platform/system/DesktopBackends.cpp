@@ -28,6 +28,7 @@
 #include "platform/system/paint/DesktopPainting.h"
 #include "platform/system/web/WebEngine.h"
 #include "platform/system/web/WebHelperClient.h"
+#include "platform/system/x11/X11Display.h"
 #include "platform/system/x11/X11TrayIcon.h"
 #include "platform/system/x11/X11Workspace.h"
 #include "platform/system/x11/clipboard/X11Pasteboard.h"
@@ -218,6 +219,8 @@ void closeSystemBusBackends() {
 }  // namespace vl
 
 namespace vl {
+
+void setDisplayLostHandler(void (*handler)()) { x11::setConnectionLostHandler(handler); }
 
 void closeWebEngine() {
   if (auto client = std::dynamic_pointer_cast<WebHelperClient>(WebEngine::installed())) client->close();

@@ -12,6 +12,11 @@ namespace vl {
 // pages through the helper program vellisto-webview (WebHelperClient), started with the first of them.
 bool installDesktopBackends(const std::string& displayName = {});
 
+// What the program does when the X display goes away (the session ended, the server stopped): called on
+// the thread that found out, which may be any that uses X, inside Xlib's handler; it must not return, nor
+// use any X connection. Without one the process ends at once. Install before the backends.
+void setDisplayLostHandler(void (*handler)());
+
 // Ends the web view helper, if one runs, and joins its reader thread (at quit).
 void closeWebEngine();
 

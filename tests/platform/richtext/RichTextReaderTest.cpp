@@ -192,10 +192,23 @@ TEST(RichTextReaderTest, HostileRtfReadsOrIsRefused) {
 }
 
 TEST(RichTextReaderTest, HostileHtmlReadsOrIsRefused) {
+  // The parser reads in chunks of 64 KiB and lets go of what it read: the flat part starts where it stopped.
+  const std::string filler(200000, 'x');
+  const std::string pastTheFirstChunks = filler + "\ndeep\ntail";
   const std::vector<HostileCase> cases = {
       {"unbalanced tags", "<p>one <b>two <i>three</p></b></u></table> four</i>", "one two three\nfour"},
       {"nesting 100,000 deep", repeat("<div><span>", 100000) + "deep" + repeat("</span></div>", 100000),
-       nullptr},
+       "deep"},
+      {"text past the depth, read flat",
+       repeat("<div>", 300) + "<!-- <p>no</p> -->a&amp;b<script>x = '<div>';</script><br>c&#x263A;<p>d</p>" +
+           repeat("</div>", 300) + "<i>e</i>",
+       "a&b\nc\xE2\x98\xBA\nd\ne"},
+      {"past the depth inside a dropped element",
+       "<svg>" + repeat("<g>", 300) + "<text>no</text><path/>" + repeat("</g>", 300) + "</svg><p>yes</p>",
+       "yes"},
+      {"nesting past the depth after the first chunks",
+       "<p>" + filler + "</p>" + repeat("<div>", 300) + "deep" + repeat("</div>", 300) + "<p>tail</p>",
+       pastTheFirstChunks.c_str()},
       {"stray end tags under nesting", repeat("<b>", 200) + "x" + repeat("</i>", 200000), "x"},
       {"control characters", "<p>a&#1;\x02</p><pre>b\x7F</pre>", "a\nb"},
       {"invalid UTF-8",

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 #include "platform/system/x11/clipboard/X11ClipboardFormats.h"
+#include "support/TestSupport.h"
 
 namespace vl::x11::clipboard {
 namespace {
 
 const std::string kPng("\x89PNG\r\n\x1a\nrest", 12);
+
+std::string repeat(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
 
 TEST(X11ClipboardFormatsTest, ReadersAskForOneTargetPerTypeBestFirst) {
   EXPECT_EQ(wantedTargets({"TARGETS", "STRING", "UTF8_STRING", "text/html", "image/png", "application/rtf",
@@ -68,6 +78,47 @@ TEST(X11ClipboardFormatsTest, AnswersBecomeItems) {
         EXPECT_EQ(items[i].data(type), data) << type;
       }
       EXPECT_EQ(items[i].types(), types);
+    }
+  }
+}
+
+// A file list is read as far as an address can go: a line longer than a path can be names no file, and
+// of countless entries only the first ones are read. What is left out is said.
+TEST(X11ClipboardFormatsTest, FileListsAreReadWithinThePathLengthAndAnEntryCount) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::size_t entries;
+    std::string first;
+    const char* logged;
+  };
+  const std::string endless = "file:///" + std::string(10u << 20, 'a');
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "file:///tmp/f" + std::to_string(i) + "\r\n";
+  const std::string longest = "file:///" + std::string(PATH_MAX - 2, 'p');
+  const std::vector<Case> cases = {
+      {"one line of 10 MB", endless + "\r\n", 0, "", "longer than an address can be"},
+      {"a path as long as no path may be", "file:///" + std::string(PATH_MAX - 1, 'p') + "\n", 0, "",
+       "longer than an address can be"},
+      {"an escaped path as long as no path may be", "file:///" + repeat("%70", PATH_MAX) + "\n", 0, "",
+       "longer than an address can be"},
+      {"the longest path there may be", longest + "\n", 1, longest, nullptr},
+      {"an endless line before a file", endless + "\nfile:///tmp/kept.txt\n", 1, "file:///tmp/kept.txt",
+       "longer than an address can be"},
+      {"100,000 entries", many, kMaxUriListEntries, "file:///tmp/f0", "entries more than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vl::test::LogCapture log;
+    const auto items = itemsFromAnswers({{"text/uri-list", "text/uri-list", c.list}});
+    ASSERT_EQ(items.size(), c.entries);
+    if (!items.empty()) {
+      EXPECT_EQ(items[0].data(kPasteboardTypeFileURL), c.first);
+    }
+    if (c.logged) {
+      EXPECT_TRUE(log.contains(c.logged));
+    } else {
+      EXPECT_TRUE(log.take().empty());
     }
   }
 }

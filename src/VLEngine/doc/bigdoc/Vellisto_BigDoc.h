@@ -245,6 +245,8 @@ class Vellisto_BigDoc : public std::enable_shared_from_this<Vellisto_BigDoc> {
     // When the next fold is due (seconds of the process clock); unset when none is scheduled.
     std::optional<double> foldDue;
     double retryDelayMs = 0;
+    // The changes that waited only in memory when a refused write last said how many.
+    std::uint64_t waitingSaid = 0;
     bool discarded = false;
     // The doc's file was there once (loaded, made or written): should it be missing, it was removed.
     bool fileMade = false;

@@ -405,6 +405,7 @@ void Vellisto_BigDoc::fold() {
     double delay = 0;
     std::uint64_t waiting = 0;
     bool first = false;
+    bool say = false;
     {
       Lock lock(lock_);
       if (markWritten) journal_.older.push_back(*markGeneration);
@@ -418,8 +419,11 @@ void Vellisto_BigDoc::fold() {
           first ? kFirstRetryDelayMs : std::min(kLongestRetryDelayMs, journal_.retryDelayMs * 2);
       delay = journal_.retryDelayMs;
       waiting = journal_.unjournaled;
+      // Changes keep coming while the disk refuses: a retry that fails says how many wait by now.
+      say = first || waiting > journal_.waitingSaid;
+      if (say) journal_.waitingSaid = waiting;
     }
-    if (first) {
+    if (say) {
       logErrorf(
           "doc: cannot write %s (%s); %llu changes wait only in memory, the rest in its journals; "
           "trying again",
@@ -470,6 +474,7 @@ void Vellisto_BigDoc::fold() {
     if (journal_.broken && journal_.unjournaled == 0) journal_.broken = false;
     recovered = journal_.retryDelayMs > 0;
     journal_.retryDelayMs = 0;
+    journal_.waitingSaid = 0;
     again = journal_.dirty;
   }
   if (recovered) logf("doc: %s is written again; nothing waits in memory any more", path.c_str());

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -47,10 +48,15 @@ int onProtocolError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+std::atomic<void (*)()> gConnectionLost{nullptr};
+
 int onConnectionLost(Display* display) {
+  // Every connection finds out, each on its own thread: one line says it.
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) logError(connectionLostMessage(display ? DisplayString(display) : ""));
+  if (void (*handler)() = gConnectionLost.load()) handler();
   // Xlib ends the process when this returns anyway; leaving at once keeps other threads from using the
   // dead connection while static objects are torn down.
-  logError(connectionLostMessage(display ? DisplayString(display) : ""));
   _exit(1);
 }
 
@@ -64,6 +70,8 @@ void installHandlersOnce() {
 }
 
 }  // namespace
+
+void setConnectionLostHandler(void (*handler)()) { gConnectionLost.store(handler); }
 
 std::string connectionLostMessage(const std::string& displayName) {
   return "vellisto: lost the connection to the X display \"" + displayName + "\", exiting";

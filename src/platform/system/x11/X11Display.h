@@ -19,7 +19,8 @@ namespace vl::x11 {
 //
 // Opening the first connection installs process-wide handlers: a protocol error is logged (or taken
 // by an X11ErrorTrap) instead of ending the program, and losing the server ends the program with a
-// clear message instead of leaving threads spinning on a dead socket.
+// clear message (through setConnectionLostHandler's handler) instead of leaving threads spinning on a
+// dead socket.
 class X11Display {
  public:
   // An empty name means $DISPLAY. nullptr (logged) when no server answers.
@@ -89,5 +90,9 @@ bool putPixels(Display* display, Drawable drawable, GC gc, Visual* visual, int d
 
 // The message written before the program ends because the display went away.
 std::string connectionLostMessage(const std::string& displayName);
+// What losing a connection does after that message: it runs on the thread that found out, inside Xlib's
+// handler, must not return and must use no X connection (all of them are gone with the server). Without
+// one (or should it return) the process ends at once with status 1.
+void setConnectionLostHandler(void (*handler)());
 
 }  // namespace vl::x11

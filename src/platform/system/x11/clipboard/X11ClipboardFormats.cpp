@@ -128,10 +128,39 @@ std::string decodeHtml(std::string_view data) {
 
 std::vector<std::string> parseUriList(std::string_view data) {
   std::vector<std::string> urls;
-  for (auto& line : splitLines(data)) {
+  std::size_t tooLong = 0, pastCount = 0;
+  // Line by line in place: a list of one endless line is never copied whole.
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t eol = data.find_first_of("\r\n", at);
+    const std::string_view line = data.substr(at, eol == std::string_view::npos ? eol : eol - at);
+    at = eol == std::string_view::npos ? data.size() : eol + 1;
+    if (line.size() > kMaxUriBytes) {
+      ++tooLong;
+      continue;
+    }
     std::string url = trimWhitespace(line);
     if (url.empty() || url[0] == '#') continue;
+    if (isFileUrl(url)) {
+      // A path the system would refuse to open names no file.
+      const auto path = pathFromFileUrl(url);
+      if (path && path->size() >= PATH_MAX) {
+        ++tooLong;
+        continue;
+      }
+    }
+    if (urls.size() == kMaxUriListEntries) {
+      ++pastCount;
+      continue;
+    }
     urls.push_back(std::move(url));
+  }
+  if (tooLong > 0) {
+    logWarningf("X11 clipboard: %zu lines of a file list are longer than an address can be, left out",
+                tooLong);
+  }
+  if (pastCount > 0) {
+    logWarningf("X11 clipboard: a file list names %zu entries more than the %zu read, left out", pastCount,
+                kMaxUriListEntries);
   }
   return urls;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +41,12 @@ std::string latin1ToUtf8(std::string_view latin1);
 std::string utf8ToLatin1(std::string_view utf8);
 // UTF-8 as it stands, or UTF-16 with a byte-order mark decoded, trailing NUL bytes dropped.
 std::string decodeHtml(std::string_view data);
+// A file list is read as far as these bounds (what lies past them is left out, logged): a line longer
+// than kMaxUriBytes is no address (a path is shorter than PATH_MAX, three bytes for each escaped one),
+// nor is a file URL whose path is not shorter than PATH_MAX; entries past kMaxUriListEntries are not
+// read, as a copy keeps only the first file.
+inline constexpr std::size_t kMaxUriBytes = 3 * PATH_MAX + 64;
+inline constexpr std::size_t kMaxUriListEntries = 1024;
 // The URLs of a text/uri-list: comment lines and blank lines dropped, CRLF or LF line ends.
 std::vector<std::string> parseUriList(std::string_view data);
 
