@@ -309,6 +309,23 @@ bool xclipSet(const std::string& display, const std::string& target, const std::
   return ok;
 }
 
+bool setXftDpi(const std::string& display, int dpi) {
+  if (dpi <= 0) {
+    const pid_t pid = spawnQuiet({"xrdb", "-display", display, "-remove"});
+    return pid > 0 && waitChild(pid, 10000) == 0;
+  }
+  char path[] = "/tmp/vl-x11-test-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  const std::string line = "Xft.dpi: " + std::to_string(dpi) + "\n";
+  const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  close(fd);
+  const pid_t pid = written ? spawnQuiet({"xrdb", "-display", display, "-merge", path}) : -1;
+  const bool ok = pid > 0 && waitChild(pid, 10000) == 0;
+  unlink(path);
+  return ok;
+}
+
 std::optional<std::string> xclipGet(const std::string& display, const std::string& target,
                                     const std::string& selection) {
   int fds[2];

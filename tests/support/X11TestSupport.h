@@ -54,6 +54,9 @@ bool writeScreenshot(const std::string& display, unsigned long window, const std
 bool xclipSet(const std::string& display, const std::string& target, const std::string& data);
 std::optional<std::string> xclipGet(const std::string& display, const std::string& target = "",
                                     const std::string& selection = "clipboard");
+// Merges "Xft.dpi: <dpi>" into the display's resources with xrdb, as a desktop's settings do; 0 removes
+// the resources. Xvfb forgets them when its last client leaves: set them once a window manager is there.
+bool setXftDpi(const std::string& display, int dpi);
 
 // Waits on `display` for an event of `mask` that `match` accepts; those of `mask` it passes over are
 // dropped, others stay queued. At most `timeoutMs` of real time.

@@ -66,6 +66,9 @@ TEST_F(MainViewControllerTest, PartsStackTopToBottomAndTheListFillsFromTheChanne
   // The rows, then the web-search row for the typed text.
   EXPECT_EQ(controller->hintTable()->getDataSource().size(), 4u);
   EXPECT_EQ(test::writeGallery(*window, "main-window-assembled").size(), 2u);
+  // As a screen of 144 and of 192 dpi shows it.
+  EXPECT_EQ(test::writeGallery(*window, "main-window-assembled-144dpi", 1.5).size(), 2u);
+  EXPECT_EQ(test::writeGallery(*window, "main-window-assembled-192dpi", 2).size(), 2u);
   // Dark: the rows, the selected row, the matches in the list and in the preview all read at 4.5:1.
   setDark(true);
   const auto faults = test::textContrastFaults(*window);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -15,6 +16,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/text/TextMetrics.h"
 #include "support/Gallery.h"
 #include "theme/VLFont.h"
 #include "theme/VLThemeCategories.h"
@@ -122,6 +124,80 @@ TEST_F(RecordListGallery, MatchesSelectionAndIconsInLightAndDark) {
   EXPECT_NEAR(inside.r, accent.red * 255, 3);
   EXPECT_NEAR(inside.b, accent.blue * 255, 3);
   EXPECT_NE(probe->at({list_.minX() + 5, secondRowMidY}), inside);
+}
+
+// A capital's mark stands above the cap height, at the top of the line's ink: the pill of a match shows
+// it whole. Pills of É, Ä and İ are painted beside pills of the bare capitals, and the marks must add
+// ink of the match's text colour that the bare letters do not have.
+TEST_F(RecordListGallery, MarksOnMatchedCapitalsShowWhole) {
+  test::DesktopPaintingScope painting;
+  LocalShortcutsManager::shared().removeAllReceiversForTesting();
+  auto window = VLWindow::create({60, 60, 352, 240}, ui::WindowStyle::Titled);
+  setBackgroundColorAssetKey(*window, "classicBackgroundColor");
+  auto list = HintTable2::create(HintTableHooks{});
+  list->setFrame({0, 8, 352, 6 * 32});
+  window->contentView()->addSubview(list);
+  const std::pair<const char*, const char*> rows[] = {
+      {"\u00C9cole d'\u00E9t\u00E9", "\u00C9"},
+      {"Ecole d'ete", "E"},
+      {"\u00C4pfel und Birnen", "\u00C4"},
+      {"Apfel und Birnen", "A"},
+      {"\u0130stanbul", "\u0130"},
+      {"Istanbul", "I"},
+  };
+  std::vector<std::shared_ptr<DisplayAttributedString>> shown;
+  for (const auto& [text, query] : rows) shown.push_back(found(text, query));
+  list->refreshDataSource(shown, false);
+  list->reload();
+  list->tableView()->multipleDeselect();
+  dispatch::MainLoop::runUntilIdle();
+
+  const double scale = 2;
+  const std::vector<std::string> written = test::writeGallery(*window, "record-list-marks", scale);
+  ASSERT_EQ(written.size(), 2u);
+  auto probe = test::PixelProbe::fromPng(written[0], scale);
+  ASSERT_TRUE(probe);
+  // The ink in the first letter's pill, in device pixels' worth of the match's text colour (69, 65, 66):
+  // what the mark adds is the difference between a marked capital and the bare one beside it.
+  auto inkOfRow = [&](int index) {
+    const ui::Rect frame = list->frame();
+    const double top = frame.maxY() - 32 * index;
+    double ink = 0;
+    for (double y = top - 32 + 0.5 / scale; y < top; y += 1 / scale) {
+      for (double x = frame.minX() + 15 + 0.5 / scale; x < frame.minX() + 37; x += 1 / scale) {
+        const test::Pixel p = probe->at({x, y});
+        ink += (765 - p.r - p.g - p.b) / double(765 - 69 - 65 - 66);
+      }
+    }
+    return ink;
+  };
+  for (int i = 0; i < 6; i += 2) {
+    SCOPED_TRACE(rows[i].first);
+    const double marked = inkOfRow(i), bare = inkOfRow(i + 1);
+    EXPECT_GE(marked - bare, 4.5) << "the mark adds too little ink: " << marked << " against " << bare;
+  }
+  // Behind the text and around all of its ink: each pill's border is drawn before the pill's text and
+  // reaches past the ink above and below the baseline.
+  window->display();
+  const std::vector<ui::DrawCommand>& steps = window->displayList().commands();
+  for (int i = 0; i < 6; i += 2) {
+    SCOPED_TRACE(rows[i].first);
+    const std::string letter = rows[i].second;
+    auto text = std::find_if(steps.begin(), steps.end(), [&](const ui::DrawCommand& c) {
+      return c.kind == ui::DrawCommand::Kind::DrawText && c.text == letter;
+    });
+    ASSERT_NE(text, steps.end());
+    auto border = std::find_if(steps.begin(), steps.end(), [&](const ui::DrawCommand& c) {
+      return c.kind == ui::DrawCommand::Kind::StrokePath && c.view == text->view;
+    });
+    ASSERT_NE(border, steps.end());
+    EXPECT_LT(border - steps.begin(), text - steps.begin()) << "the border is drawn over the text";
+    const ui::Rect line = text->windowBounds(), pill = border->windowBounds();
+    const double baseline = line.maxY() - text->font.ascender();
+    const auto ink = ui::TextMetrics::inkExtent(letter, text->font);
+    EXPECT_GE(pill.maxY(), baseline + ink.above);
+    EXPECT_LE(pill.minY(), baseline - ink.below);
+  }
 }
 
 // An image row shows its decoded picture; one whose picture is still being decoded shows where it will be.

@@ -172,6 +172,11 @@ TEST_F(PreferencesWindowTest, Gallery) {
     bar().selectItemAtIndex(i);
     const auto written = test::writeGallery(*window_, std::string("preferences-") + names[i]);
     ASSERT_EQ(written.size(), 2u);
+    if (i == 0) {
+      // As a screen of 144 and of 192 dpi shows it.
+      EXPECT_EQ(test::writeGallery(*window_, "preferences-general-144dpi", 1.5).size(), 2u);
+      EXPECT_EQ(test::writeGallery(*window_, "preferences-general-192dpi", 2).size(), 2u);
+    }
     // Light and dark: a ticked box shows its tick, a chosen radio button its dot; one left off shows none.
     std::vector<std::pair<ui::Button*, bool>> marks;
     std::vector<ui::Rect> arrows;  // where each pop-up draws its arrows

@@ -95,6 +95,27 @@ TEST(CairoPainterTest, RectsLandWhereTheirTransformPutsThemAtEveryScale) {
   }
 }
 
+// At a scale of 1.5 whole points fall between pixels: a one-point line at y 11 would half cover two pixel
+// rows, and two fills meeting at y 23 would share a row of both colours. Every row is one colour.
+TEST(CairoPainterTest, RectsKeepToWholePixelsAtAFractionalScale) {
+  const double scale = 1.5;
+  Canvas canvas(40, 40, scale);
+  auto list = record([](GraphicsContext& ctx) {
+    ctx.fillRect({5, 11, 30, 1}, Color::rgba(1, 0, 0));
+    ctx.fillRect({5, 21, 30, 2}, Color::rgba(1, 0, 0));
+    ctx.fillRect({5, 23, 30, 3}, Color::rgba(0, 0, 1));
+  });
+  PixelProbe probe = canvas.paint(list);
+  int lineRows = 0;
+  for (int row = 0; row < 40 * scale; ++row) {
+    const Pixel p = probe.at({20, 40 - (row + 0.5) / scale});
+    EXPECT_TRUE(p == kRed || p == kBlue || p == kNone)
+        << "row " << row << ": " << p.r << "," << p.g << "," << p.b << "," << p.a;
+    if (p == kRed && row > 40 * scale / 2) ++lineRows;
+  }
+  EXPECT_GE(lineRows, 1);  // the line keeps at least a pixel
+}
+
 TEST(CairoPainterTest, ClipsPathsAlphaAndStrokesArePainted) {
   Canvas canvas(100, 100);
   auto list = record([](GraphicsContext& ctx) {

@@ -55,6 +55,10 @@ TEST(X11SettingsTest, ReadsFontScaleAndKeepsWhatCameBeforeABadRecord) {
   XSettings s = parseXSettings(good);
   EXPECT_EQ(desktopFontName(s), "Cantarell 11");
   EXPECT_EQ(backingScaleFor(s, 96), 2);
+  // A settings manager that leaves windows at 1x still lets the DPI scale the text.
+  EXPECT_EQ(
+      backingScaleFor(parseXSettings(SettingsBytes(1).integer("Gdk/WindowScalingFactor", 1).bytes()), 144),
+      1.5);
 
   test::LogCapture log;
   struct Case {
@@ -76,8 +80,10 @@ TEST(X11SettingsTest, ScaleFromDpiWhenTheSettingsNameNone) {
   const std::pair<std::string, double> cases[] = {
       {"Xft.dpi:\t96\n", 1},
       {"Xcursor.size: 24\nXft.dpi:\t192\n", 2},
-      {"Xft.dpi: 144\n", 1},
-      {"Xft.dpi: 168\n", 2},
+      {"Xft.dpi: 144\n", 1.5},
+      {"Xft.dpi: 120\n", 1.25},
+      {"Xft.dpi: 168\n", 1.75},
+      {"Xft.dpi: 100\n", 1},
       {"Xft.dpi: nonsense\n", 1},
       {"Xft.dpi: 1e300\n", 1},
       {"", 1},

@@ -24,8 +24,8 @@ class RenderTextView : public PassthroughAndArrowCursorTextView {
   bool isSelected() const { return selected_; }
 
  protected:
-  // The view's size for text of this width.
-  virtual ui::Size sizeForTextWidth(double width) const = 0;
+  // Takes the size, and puts the text where it fits, for text of this width.
+  virtual void fitText(const std::string& text, double width) = 0;
 
  private:
   bool selected_ = false;
@@ -36,21 +36,26 @@ class NormalRenderTextView : public RenderTextView {
   NormalRenderTextView();
 
  protected:
-  ui::Size sizeForTextWidth(double width) const override { return {width + 13, 15}; }
+  void fitText(const std::string&, double width) override { setFrameSize({width + 13, 15}); }
 };
 
 // A matched part of the search: a small bordered pill whose colours stay when the row is selected.
+// The pill lies wholly behind its text and is as tall as the text's line, so the marks above capitals
+// (É, Ä, İ) and the tails below the baseline stay in sight.
 class MatchedRenderTextView : public RenderTextView {
  public:
   static constexpr const char* kBorderKey = "recordMatchedBorderColor";
   static constexpr const char* kPillKey = "recordMatchedColor";
+  static constexpr double kCornerRadius = 5;
+  static constexpr double kBorderWidth = 1;
 
   MatchedRenderTextView();
   // Run views join a row only through the factory, which gives the pill its layer.
   void setSelected(bool selected) override;
+  void drawRect(const ui::Rect& dirtyRect) override;
 
  protected:
-  ui::Size sizeForTextWidth(double width) const override { return {width + 10, 16}; }
+  void fitText(const std::string& text, double width) override;
 };
 
 class RenderTextViewFactory {

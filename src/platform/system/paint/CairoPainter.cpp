@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -160,6 +161,7 @@ class Painter {
     height_ = finite(options_.height) ? options_.height : 0;
     cairo_scale(cr_, scale_, scale_);
     cairo_get_matrix(cr_, &base_);
+    fractionalScale_ = std::abs(scale_ - std::round(scale_)) > 1e-6;
     if (options_.dirty && !clipToDirty(*options_.dirty)) {
       cairo_restore(cr_);
       return;
@@ -263,6 +265,10 @@ class Painter {
           return;
         }
         useTransform(c.toWindow);
+        if (fractionalScale_) {
+          fillOnWholePixels(r, c);
+          return;
+        }
         cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
         setColor(cr_, c.color, c.alpha);
         cairo_fill(cr_);
@@ -319,6 +325,30 @@ class Painter {
         --clips_;
         return;
     }
+  }
+
+  // At a scale of 1.5 a point is a pixel and a half, so a one-point line would lie across two pixel rows
+  // half covered (soft) and neighbouring fills would meet in a half-covered row. Rect fills keep to whole
+  // device pixels there: each edge goes to the nearest pixel edge, so neighbours meet exactly, and what
+  // had any width keeps at least one pixel. The step's transform only moves and flips, so the rect stays
+  // a rect in device space.
+  void fillOnWholePixels(const ui::Rect& r, const ui::DrawCommand& c) {
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    auto edges = [](double a, double b) {
+      double lo = std::round(std::min(a, b)), hi = std::round(std::max(a, b));
+      if (hi <= lo) hi = lo + 1;
+      return std::pair{lo, hi};
+    };
+    const auto [left, right] = edges(x0, x1);
+    const auto [top, bottom] = edges(y0, y1);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle(cr_, left, top, right - left, bottom - top);
+    setColor(cr_, c.color, c.alpha);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
   }
 
   void drawImage(const ui::DrawCommand& c) {
@@ -471,6 +501,7 @@ class Painter {
   cairo_t* cr_;
   const PaintOptions& options_;
   double scale_ = 1;
+  bool fractionalScale_ = false;
   double height_ = 0;
   cairo_matrix_t base_{};
   std::optional<ui::Rect> dirty_;

@@ -344,6 +344,24 @@ void PangoTextEngine::draw(cairo_t* cr, std::string_view text, const ui::Font& f
   pango_cairo_show_layout(cr, layout.get());
 }
 
+ui::TextEngine::InkExtent PangoTextEngine::inkExtent(std::string_view text, const ui::Font& font) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string key;
+  const FontEntry& entry = fontEntry(font, &key);
+  InkExtent extent{entry.ascender, entry.descender};
+  if (text.empty()) return extent;
+  double ascender = 0;
+  // The layout as draw() makes it: its first baseline is where draw() puts the font's ascender.
+  auto layout = drawLayout(text, font, ui::UnderlineStyle::None, ui::UnderlineStyle::None, &ascender);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout.get(), &ink, &logical);
+  if (ink.width <= 0 || ink.height <= 0) return extent;
+  const double baseline = pango_layout_get_baseline(layout.get()) / double(PANGO_SCALE);
+  extent.above = std::max(extent.above, baseline - ink.y / double(PANGO_SCALE));
+  extent.below = std::max(extent.below, (ink.y + ink.height) / double(PANGO_SCALE) - baseline);
+  return extent;
+}
+
 double PangoTextEngine::drawnWidth(std::string_view text, const ui::Font& font) {
   if (text.empty()) return 0;
   std::lock_guard<std::mutex> lock(mutex_);

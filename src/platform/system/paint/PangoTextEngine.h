@@ -36,6 +36,7 @@ class PangoTextEngine : public ui::TextEngine {
   double ascender(const ui::Font& font) override;
   double descender(const ui::Font& font) override;
   void advances(std::u32string_view chars, const ui::Font& font, std::vector<double>& out) override;
+  InkExtent inkExtent(std::string_view text, const ui::Font& font) override;
 
   // The desktop's UI font as a font description ("Cantarell 11", from XSETTINGS Gtk/FontName). Only its
   // family is taken, the toolkit keeps its own sizes; "" (or a description without a family) goes back

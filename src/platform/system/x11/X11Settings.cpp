@@ -122,12 +122,16 @@ double xftDpiFromResources(std::string_view resources) {
 }
 
 double backingScaleFor(const XSettings& settings, double xftDpi) {
+  double scale = 1;
   auto it = settings.find("Gdk/WindowScalingFactor");
   if (it != settings.end()) {
-    if (const auto* v = std::get_if<std::int32_t>(&it->second); v && *v >= 1) return std::min(*v, 4);
+    if (const auto* v = std::get_if<std::int32_t>(&it->second); v && *v >= 1) scale = std::min(*v, 4);
   }
-  if (xftDpi <= 0) return 1;
-  return std::clamp(std::floor(xftDpi / 96 + 0.25), 1.0, 4.0);
+  // Text in the desktop's other programs grows with the DPI, fractions included (144 dpi draws it 1.5
+  // times as large), so everything here does too. Quarter steps, the fractions desktops offer, keep a
+  // DPI a little off 96 from blurring every edge for a size no one would see.
+  if (xftDpi > 0) scale = std::max(scale, std::round(xftDpi / 96 * 4) / 4);
+  return std::clamp(scale, 1.0, 4.0);
 }
 
 std::string stringSetting(const XSettings& settings, const std::string& name) {

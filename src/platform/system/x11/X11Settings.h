@@ -26,8 +26,8 @@ XSettings parseXSettings(std::string_view bytes);
 // "Xft.dpi" from the resource database text (RESOURCE_MANAGER); 0 when absent or not a sane number.
 double xftDpiFromResources(std::string_view resources);
 
-// The backing scale: the settings' integral window scaling when set, else the DPI in steps of 96 (a
-// 168 dpi screen and up is 2x). Always 1 ... 4.
+// The backing scale: the resources' DPI over 96 in quarter steps (144 dpi is 1.5x, 192 dpi 2x), or the
+// settings' integral window scaling where that is larger. Always 1 ... 4.
 double backingScaleFor(const XSettings& settings, double xftDpi);
 
 // The desktop's UI font description ("Cantarell 11"), "" when the settings name none.

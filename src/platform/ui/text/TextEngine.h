@@ -21,6 +21,15 @@ class TextEngine {
   // advance goes to its first code point and the rest of the cluster gets 0. `out` is resized to exactly
   // chars.size(). The text holds no line ends.
   virtual void advances(std::u32string_view chars, const Font& font, std::vector<double>& out) = 0;
+  // How far the ink of one line of text reaches above and below its baseline (both positive), in points,
+  // never less than the font's ascender and descender: marks on capitals (É, Ä, İ) can reach higher.
+  struct InkExtent {
+    double above = 0;
+    double below = 0;
+  };
+  virtual InkExtent inkExtent(std::string_view /*text*/, const Font& font) {
+    return {ascender(font), descender(font)};
+  }
 };
 
 // The installed engine, or nullptr for the headless metrics. An engine is installed at start-up (or by a

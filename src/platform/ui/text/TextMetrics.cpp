@@ -96,6 +96,11 @@ double TextMetrics::heightOfString(std::string_view text, const Font& font, doub
   return sizeOfString(text, font, width).height;
 }
 
+TextEngine::InkExtent TextMetrics::inkExtent(std::string_view text, const Font& font) {
+  if (auto engine = textEngine()) return engine->inkExtent(text, font);
+  return {font.ascender(), font.descender()};
+}
+
 namespace {
 
 // The deterministic truncation's ending: trailing white space dropped, line ends made spaces, then "…".

@@ -11,6 +11,7 @@
 #include "platform/ui/text/AttributedString.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/ParagraphStyle.h"
+#include "platform/ui/text/TextEngine.h"
 
 namespace vl::ui {
 
@@ -33,6 +34,9 @@ class TextMetrics {
   // The text on one line (line ends count as spaces) cut at the end with "…" so that it fits `width`;
   // the text itself when it fits; "" when not even the ellipsis fits. Never splits a character.
   static std::string truncateTail(std::string_view text, const Font& font, double width);
+  // How far one line of the text inks above and below its baseline, at least the font's ascender and
+  // descender (TextEngine::inkExtent); the font's own two without an engine.
+  static TextEngine::InkExtent inkExtent(std::string_view text, const Font& font);
 };
 
 // One line of a laid-out text. y and baseline count down from the top of the layout.
