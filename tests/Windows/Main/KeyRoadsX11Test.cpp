@@ -240,19 +240,25 @@ TEST_F(KeyRoadsX11Test, APageLoadingInThePreviewLeavesTheKeyboardToTheSearchFiel
 
 // The hot key pressed again the moment the main window went (by Escape, the hot key or a paste) brings
 // it back with the keyboard, and it stays: the keyboard passing through the editor as the window went
-// is no reason to hide it again.
+// is no reason to hide it again, and the hot key is never lost in between. Each hide is told at once
+// (the window's unmapping), so the hot key comes as soon after it as a quick hand would press it.
 TEST_F(KeyRoadsX11Test, TheHotKeyRightAfterAHideShowsTheMainWindowToStay) {
   ASSERT_NO_FATAL_FAILURE(start({"alpha"}));
   const std::vector<std::vector<KeySym>> hides = {{XK_Escape}, {XK_Control_L, XK_Alt_L, XK_v}, {XK_Return}};
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(showMain());
     // Still there once the window manager is done with what came before.
     ASSERT_TRUE(windowManagerCaughtUp(keys_));
-    EXPECT_TRUE(mapped("Vellisto")) << program_->errors();
+    const ::Window main = findMappedWindow(keys_, DefaultRootWindow(keys_), "Vellisto");
+    ASSERT_NE(main, None) << program_->errors();
     ASSERT_EQ(focusedTitle(), "Vellisto") << program_->errors();
+    XSelectInput(keys_, main, StructureNotifyMask);
     press(hides[static_cast<std::size_t>(round) % hides.size()]);
-    ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); })) << program_->errors();
+    ASSERT_TRUE(waitForEvent(
+        keys_, StructureNotifyMask,
+        [&](const XEvent& e) { return e.type == UnmapNotify && e.xunmap.window == main; }, kProgramAnswerMs))
+        << program_->errors();
   }
 }
 
