@@ -151,9 +151,20 @@ void HotkeyTextField::setHidden(bool hidden) {
 }
 
 void HotkeyTextField::viewDidHide() {
+  stopRecording();
+  if (auto* w = window(); w && w->firstResponder() == this) w->makeFirstResponder(nullptr);
+}
+
+bool HotkeyTextField::resignFirstResponder() {
+  // Another view took the keyboard (a click into a field): its keys are the user's typing there, never
+  // a new hot key.
+  stopRecording();
+  return true;
+}
+
+void HotkeyTextField::stopRecording() {
   focused_ = false;
   setBorderColorAssetKey(*layer(), std::string("hotkeyTextFieldBorderColor"));
-  if (auto* w = window(); w && w->firstResponder() == this) w->makeFirstResponder(nullptr);
   stopMonitor();
 }
 

@@ -50,9 +50,9 @@ class HotkeyTextFieldDelegate {
 // Super, or one of the left Ctrl, Alt and Super keys tapped twice within half a second, becomes the
 // value handed to the delegate, which stores it. A key alone beeps, Escape alone ends recording, and a
 // key this keyboard layout cannot produce (no key code of ours) beeps and is refused. Recording goes on
-// after a value until the field is hidden, Escape is pressed or the stop notification comes. While it
-// records, in-window shortcuts are not dispatched and the presses do not reach the window. Main thread
-// only.
+// after a value until the field is hidden, Escape is pressed, another view takes the keyboard or the
+// stop notification comes; the field holds the keyboard exactly while it records. While it records,
+// in-window shortcuts are not dispatched and the presses do not reach the window. Main thread only.
 class HotkeyTextField : public VLThemed<ui::Button> {
  public:
   static constexpr const char* kShouldStopMonitor = "kHotkeyTextFieldShouldStopMonitor";
@@ -81,6 +81,8 @@ class HotkeyTextField : public VLThemed<ui::Button> {
   std::int64_t optionKeyDownTime() const { return optionKeyDownTime_; }
   std::int64_t controlKeyDownTime() const { return controlKeyDownTime_; }
 
+  bool acceptsFirstResponder() const override { return focused_; }
+  bool resignFirstResponder() override;
   bool respondsToAction(const std::string& action) const override;
   bool performAction(const std::string& action, ui::ActionTarget* sender) override;
   void setHidden(bool hidden) override;
@@ -89,6 +91,7 @@ class HotkeyTextField : public VLThemed<ui::Button> {
   void build(const std::shared_ptr<HotkeyTextFieldDelegate>& delegate);
   void startMonitor();
   void stopMonitor();
+  void stopRecording();
   void showKey(const std::string& text);
   void deliver();
 

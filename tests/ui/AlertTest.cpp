@@ -222,6 +222,73 @@ TEST_F(AlertTest, EveryWayOfClosingGivesTheKeyboardBackToTheFieldThatHadIt) {
   }
 }
 
+// An alert that asks for a name: its field takes the keyboard as it shows.
+class NamingAlert : public Alert {
+ public:
+  using Alert::Alert;
+  std::shared_ptr<ui::TextField> field = ui::TextField::create({15, 60, 200, 24});
+
+ protected:
+  ui::View* initialFirstResponder() override {
+    if (!field->superview()) addSubview(field);
+    return field.get();
+  }
+};
+
+// An alert shown over another one that is still up (not by its OK): whichever closes first, the
+// keyboard goes back where the closing one found it while the other is still up, and to the field under
+// both once both went. Above, it is the field of the alert below; below, it is the one above that gives
+// it back as it goes.
+TEST_F(AlertTest, AnAlertOverAnotherGivesTheKeyboardBackWhicheverClosesFirst) {
+  auto field = ui::TextField::create({20, 20, 200, 30});
+  mainView_->addSubview(field);
+  struct Case {
+    const char* name;
+    bool aboveHasAField;
+    bool aboveClosesFirst;
+  };
+  const std::vector<Case> cases = {
+      {"the one above, without a field, closes first", false, true},
+      {"the one above, with a field, closes first", true, true},
+      {"the one below closes first under one with a field", true, false},
+      {"the one below closes first under one without a field", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_->makeFirstResponder(nullptr);
+    field->setStringValue("");
+    ASSERT_TRUE(window_->makeFirstResponder(field.get()));
+    events_.typeText("ab");
+    auto below = Alert::ofTitle<NamingAlert>(
+        "Name the tab", [] {}, nullptr);
+    below->show(mainView_.get());
+    advance(200);
+    events_.typeText("n");
+    std::shared_ptr<Alert> above = c.aboveHasAField
+                                       ? std::static_pointer_cast<Alert>(Alert::ofTitle<NamingAlert>(
+                                             "Another name", [] {}, nullptr))
+                                       : Alert::ofTitle(
+                                             "Connection lost", [] {}, nullptr);
+    above->show(mainView_.get());
+    advance(200);
+    if (c.aboveClosesFirst) {
+      above->okButtonClick();
+      events_.typeText("m");
+      advance(400);
+      EXPECT_EQ(below->field->stringValue(), "nm");
+      below->okButtonClick();
+    } else {
+      below->okButtonClick();
+      advance(400);
+      above->okButtonClick();
+    }
+    events_.typeText("x");
+    advance(400);
+    EXPECT_FALSE(Alert::isShown(mainView_.get()));
+    EXPECT_EQ(field->stringValue(), "abx");
+  }
+}
+
 // A title of several lines shows whole: every word is drawn inside the title's frame, above the buttons,
 // and the alert grows from its usual height to hold it, centred as before.
 TEST_F(AlertTest, ALongTitleShowsWholeAndTheAlertGrowsToHoldIt) {

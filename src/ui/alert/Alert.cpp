@@ -220,14 +220,16 @@ void Alert::giveTheKeyboardBack() {
   caretBefore_.reset();
   ui::Window* w = window();
   ui::View* host = superview();
-  // The block put the keyboard where it wanted it (a panel's field, another window): it stays there.
-  if (!w || !host || !holdsTheKeyboard(*w)) return;
-  // An alert the block brought up over the same host keeps the keyboard off the views under it, and
-  // gives it back where this one found it as it goes in turn.
-  for (const auto& view : host->subviews()) {
-    auto* other = dynamic_cast<Alert*>(view.get());
-    if (!other || other == this || other->phase_ == Phase::Hidden || other->phase_ == Phase::Dismissing)
-      continue;
+  if (!w || !host) return;
+  // An alert still up above this one (its block brought it up, or it came on its own) keeps the keyboard
+  // off the views under it, and gives it back where this one found it as it goes in turn, whether or not
+  // its own field holds the keyboard now. One below takes nothing from this one: the keyboard goes back
+  // where this one found it, which may be a field of that alert.
+  const auto& stack = host->subviews();
+  auto it = std::find_if(stack.begin(), stack.end(), [this](const auto& v) { return v.get() == this; });
+  for (it = it == stack.end() ? it : std::next(it); it != stack.end(); ++it) {
+    auto* other = dynamic_cast<Alert*>(it->get());
+    if (!other || other->phase_ == Phase::Hidden || other->phase_ == Phase::Dismissing) continue;
     const std::shared_ptr<ui::View> theirs = other->keyboardBefore_.lock();
     if (!theirs || theirs->isDescendantOf(this)) {
       other->keyboardBefore_ = before;
@@ -235,6 +237,8 @@ void Alert::giveTheKeyboardBack() {
     }
     return;
   }
+  // The block put the keyboard where it wanted it (a panel's field, another window): it stays there.
+  if (!holdsTheKeyboard(*w)) return;
   if (!before || before->window() != w || before->isDescendantOf(this)) return;
   if (!w->makeFirstResponder(before.get())) {
     logDebugf("Alert: %s did not take the keyboard back", before->className().c_str());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/UserDefaults.h"
 #include "support/ProgramHistory.h"
 #include "support/RoadTestSupport.h"
 #include "support/TestSupport.h"
@@ -40,8 +41,8 @@ constexpr Spot kAddPinTab{135, 20};
 constexpr Spot kSnippetsTab{180, 30}, kAddSnippet{50, 436}, kSnippetText{354, 272}, kSnippetAdd{550, 398};
 // The main window: the thinking bar's first action.
 constexpr Spot kFirstAction{40, 110};
-// Preferences' General pane: the hot key recorder.
-constexpr Spot kHotKeyField{359, 200};
+// Preferences' General pane: the hot key recorder, and the field of the longest text kept.
+constexpr Spot kHotKeyField{359, 200}, kLongestTextField{320, 397};
 // The main window's preview column inside its separator lines: the info bar's line (the copy time) and
 // the toolbar's row (the snippet name field and Delete); and the thinking bar across the window.
 constexpr Spot kInfoBarFrom{348, 401}, kInfoBarTo{676, 421};
@@ -239,20 +240,49 @@ TEST_F(KeyRoadsX11Test, APageLoadingInThePreviewLeavesTheKeyboardToTheSearchFiel
 
 // The hot key pressed again the moment the main window went (by Escape, the hot key or a paste) brings
 // it back with the keyboard, and it stays: the keyboard passing through the editor as the window went
-// is no reason to hide it again.
+// is no reason to hide it again, and the hot key is never lost in between. Each hide is told at once
+// (the window's unmapping), so the hot key comes as soon after it as a quick hand would press it.
 TEST_F(KeyRoadsX11Test, TheHotKeyRightAfterAHideShowsTheMainWindowToStay) {
   ASSERT_NO_FATAL_FAILURE(start({"alpha"}));
   const std::vector<std::vector<KeySym>> hides = {{XK_Escape}, {XK_Control_L, XK_Alt_L, XK_v}, {XK_Return}};
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(showMain());
     // Still there once the window manager is done with what came before.
     ASSERT_TRUE(windowManagerCaughtUp(keys_));
-    EXPECT_TRUE(mapped("Vellisto")) << program_->errors();
+    const ::Window main = findMappedWindow(keys_, DefaultRootWindow(keys_), "Vellisto");
+    ASSERT_NE(main, None) << program_->errors();
     ASSERT_EQ(focusedTitle(), "Vellisto") << program_->errors();
+    XSelectInput(keys_, main, StructureNotifyMask);
     press(hides[static_cast<std::size_t>(round) % hides.size()]);
-    ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); })) << program_->errors();
+    ASSERT_TRUE(waitForEvent(
+        keys_, StructureNotifyMask,
+        [&](const XEvent& e) { return e.type == UnmapNotify && e.xunmap.window == main; }, kProgramAnswerMs))
+        << program_->errors();
   }
+}
+
+// A click into another field of Preferences ends the hot key's recording, as the recorder's border
+// shows: Ctrl+A there selects the field's text and the digits typed next replace it, and the hot key
+// stays the one recorded.
+TEST_F(KeyRoadsX11Test, AClickIntoAnotherFieldEndsTheHotKeyRecording) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const ::Window preferences = openPreferences();
+  ASSERT_NE(preferences, None);
+  click(preferences, kHotKeyField);
+  press({XK_Control_L, XK_Shift_L, XK_b});
+  ASSERT_TRUE(waitUntil([&] { return program_->count("hot key 1 is Ctrl+Shift+B") == 1; }))
+      << program_->errors();
+  click(preferences, kLongestTextField);
+  press({XK_Control_L, XK_a});
+  type("4321");
+  UserDefaults shared("reader",
+                      program_->home() + "/.config/vellisto/" + UserDefaults::kGroupSuite + ".json");
+  EXPECT_TRUE(waitUntil([&] { return shared.integerValue("102") == 4321; }))
+      << shared.integerValue("102") << "\n"
+      << program_->errors();
+  // The one at start and the one recorded: Ctrl+A never became the hot key.
+  EXPECT_EQ(program_->count("hot key 1 is"), 2u) << program_->errors();
 }
 
 // Ctrl+F over the detail view opens its find field, which takes the words typed next; nothing of them

@@ -442,18 +442,22 @@ void X11WindowHost::hide(int number) {
   w->mapped = false;
   w->viewable = false;
   w->wantFocus = false;
-  const bool hadFocus = focused_ == number;
+  // The server may have given it the focus before this thread heard of it.
+  const bool hadFocus = focused_ == number || focusIsOnOrIn(x_, w->id);
   if (asked_ == number) asked_ = 0;
-  XWithdrawWindow(x_.get(), w->id, DefaultScreen(x_.get()));
-  if (!hadFocus) return;
   // Another of ours is taking it (the main window showing, or the window the user came from back in
   // front): handing the focus out now would race that request and could leave it with the application
-  // behind.
-  if (focusOnItsWay()) return;
-  // The focus goes back where it came from, not to whatever the window manager picks (or nowhere).
-  const ::Window previous = focusBeforeOurs();
-  // Best effort: when the window manager refuses, it picks the focus itself.
-  if (previous != None) (void)requestActivation(x_, previous, CurrentTime);
+  // behind. Otherwise the focus goes back where it came from, and before the window goes: a window
+  // withdrawn with the focus leaves the keyboard nowhere for a moment, where a key pressed then (the hot
+  // key again, at once) reaches nobody, not even the hot key's grab; and it leaves the window manager to
+  // choose a window for the focus, which it may do after our request (another window of ours, as
+  // Preferences, where the paste keys would then land).
+  if (hadFocus && !focusOnItsWay()) {
+    const ::Window previous = focusBeforeOurs();
+    // Best effort: when the window manager refuses, it picks the focus itself.
+    if (previous != None) (void)requestActivation(x_, previous, CurrentTime);
+  }
+  XWithdrawWindow(x_.get(), w->id, DefaultScreen(x_.get()));
 }
 
 void X11WindowHost::syncWithServer() { XSync(x_.get(), False); }
