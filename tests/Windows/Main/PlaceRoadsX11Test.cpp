@@ -2,13 +2,16 @@
 // Our headers before Xlib's, whose macros (None, Bool, Status) would break them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Files.h"
 #include "support/RoadTestSupport.h"
 #include "support/TestSupport.h"
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 // clang-format on
 
@@ -46,6 +49,81 @@ class PlaceRoadsX11Test : public RoadTest {
 
   test::TempDir root_{"vl-placeroads"};
 };
+
+// Monitors on the test display's one screen, as a dock and an undock make them: each set by hand, the
+// display's one output held by the monitor that stays (the others go), and after each change the RandR
+// notice a real output change sends (the server sends none for monitors alone). What was set goes with
+// the object.
+class Monitors {
+ public:
+  explicit Monitors(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+    if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_)) {
+      if (resources->noutput > 0) output_ = resources->outputs[0];
+      XRRFreeScreenResources(resources);
+    }
+  }
+  ~Monitors() {
+    for (const std::string& name : std::vector<std::string>(names_)) remove(name);
+    announce();
+  }
+  void set(const std::string& name, int x, int y, int width, int height, bool primary, bool holdsOutput) {
+    XRRMonitorInfo* m = XRRAllocateMonitor(display_, holdsOutput ? 1 : 0);
+    m->name = XInternAtom(display_, name.c_str(), False);
+    m->primary = primary ? True : False;
+    m->automatic = False;
+    m->x = x;
+    m->y = y;
+    m->width = width;
+    m->height = height;
+    m->mwidth = width * 254 / 960;  // 96 dpi
+    m->mheight = height * 254 / 960;
+    if (holdsOutput) m->outputs[0] = output_;
+    XRRSetMonitor(display_, root_, m);
+    XRRFreeMonitors(m);
+    names_.push_back(name);
+    XSync(display_, False);
+  }
+  void remove(const std::string& name) {
+    XRRDeleteMonitor(display_, root_, XInternAtom(display_, name.c_str(), False));
+    names_.erase(std::remove(names_.begin(), names_.end(), name), names_.end());
+    XSync(display_, False);
+  }
+  // The notice of a changed configuration, as an output that came or went sends.
+  void announce() {
+    XRRSetOutputPrimary(display_, root_, None);
+    XRRSetOutputPrimary(display_, root_, output_);
+    XSync(display_, False);
+  }
+  bool usable() const { return output_ != None; }
+
+ private:
+  Display* display_;
+  ::Window root_;
+  RROutput output_ = None;
+  std::vector<std::string> names_;
+};
+
+// The main window's place on the root, waited for until it stands there: borderless, it is its own frame.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Place placeOf(Display* display, ::Window window) {
+  Place p;
+  ::Window child = None;
+  XWindowAttributes a{};
+  XGetWindowAttributes(display, window, &a);
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child);
+  p.width = a.width;
+  p.height = a.height;
+  return p;
+}
+std::string text(const Place& p) {
+  return std::to_string(p.width) + "x" + std::to_string(p.height) + "+" + std::to_string(p.x) + "+" +
+         std::to_string(p.y);
+}
+bool wholly(const Place& p, int x, int y, int width, int height) {
+  return p.x >= x && p.y >= y && p.x + p.width <= x + width && p.y + p.height <= y + height;
+}
 
 // A window manager that reparents the main window into a frame it places only afterwards, with no word
 // to the window (it ends where it asked to be): the window's own configure event came while the frame
@@ -152,6 +230,54 @@ TEST_F(PlaceRoadsX11Test, PreferencesOpensInsideTheWorkArea) {
   EXPECT_LE(outer.x + outer.width, screenWidth);
   XDestroyWindow(keys_, dock);
   XSync(keys_, False);
+}
+
+// A laptop that left its dock: the main window's place was remembered on the dock's large monitor
+// (stored as earlier versions store it), and only the smaller panel at the corner is left. The place lies
+// on the panel, but the window does not fit there: it opens wholly on the panel, its search field in
+// view. Then the dock comes back while the window shows on it, and goes again: the window does not stay
+// where the window manager left it, across the edge.
+TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
+  Monitors monitors(keys_);
+  ASSERT_TRUE(monitors.usable()) << "the test display has no RandR output";
+  constexpr int kPanelWidth = 960, kPanelHeight = 540;
+  monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
+  monitors.announce();
+  // Dragged to 560, 40 on the 1280 x 800 dock: its bottom left 513 + 40 pixels below the dock's top.
+  const std::string settings = root_.path() + "/home/.config/vellisto";
+  ASSERT_TRUE(files::createDirectories(settings));
+  ASSERT_TRUE(
+      files::atomicWrite(settings + "/Q4T8K2N6WZ.com.norrak.vellisto.json", R"({"111": ["{560, 247}"]})"));
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 100, 100);
+  XSync(keys_, False);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(showMain());
+  const ::Window main = window("Vellisto");
+  Place p;
+  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
+      << "at " << text(p) << "\n"
+      << program_->errors();
+
+  // Docked again, the window shown on the dock (the pointer there, past the panel's corner), then
+  // undocked while it shows.
+  press({XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); }));
+  const std::size_t seen = program_->count("monitors now");
+  monitors.set("dock", 0, 0, 1280, 800, true, false);
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
+  XSync(keys_, False);
+  ASSERT_TRUE(showMain());
+  ASSERT_TRUE(waitUntil([&] { return !wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
+      << "centred on the dock, at " << text(p);
+  const std::size_t docked = program_->count("monitors now");
+  monitors.remove("dock");
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", docked)) << program_->errors();
+  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
+      << "at " << text(p) << "\n"
+      << program_->errors();
 }
 
 }  // namespace

@@ -127,6 +127,21 @@ ui::Rect visibleFrameOf(const ui::Rect& screenFrame) {
   return screenFrame;
 }
 
+ui::Rect visibleFrameUnder(const ui::Rect& frame, const ui::Rect& fallbackScreen) {
+  std::shared_ptr<ui::Screen> best;
+  double bestArea = 0;
+  for (const auto& screen : ui::Screen::screens()) {
+    const ui::Rect common = screen->frame().intersection(frame);
+    const double area = common.isEmpty() ? 0 : common.width() * common.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = screen;
+    }
+  }
+  if (!best) return visibleFrameOf(fallbackScreen);
+  return best->visibleFrame().isEmpty() ? best->frame() : best->visibleFrame();
+}
+
 ui::Rect fitInside(const ui::Rect& frame, const ui::Rect& area) {
   if (area.isEmpty() || frame.isEmpty() || area.contains(frame)) return frame;
   // Pushed off an edge, a window stands this far from it, as far as the area leaves room.
