@@ -11,6 +11,7 @@
 #include "support/RoadTestSupport.h"
 #include "support/TestSupport.h"
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 // clang-format on
@@ -21,6 +22,8 @@ namespace {
 // The main window: the pin tab bar's "+" while only the clipboard tab is there, then the first pin tab
 // in its place; a panel's navigation bar's right item (OK).
 constexpr Spot kAddPinTab{135, 20}, kFirstPinTab{175, 20}, kPanelRightItem{485, 22};
+// The main window's bar right of its pin tabs, where a press drags the window.
+constexpr Spot kBarBackground{600, 20};
 
 // Roads of placement through the assembled program under a window manager: where menus open, and where
 // windows that open at a place of their own come to stand.
@@ -277,6 +280,57 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   ASSERT_TRUE(program_->logged("monitors now", docked)) << program_->errors();
   EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
       << "at " << text(p) << "\n"
+      << program_->errors();
+}
+
+// The primary monitor on the right: a place the main window was dragged to on the left monitor is still
+// its place there once the right one goes (and the left one becomes the primary).
+TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePrimaryGoes) {
+  Monitors monitors(keys_);
+  ASSERT_TRUE(monitors.usable()) << "the test display has no RandR output";
+  monitors.set("left", 0, 0, 700, 800, false, true);
+  monitors.set("right", 700, 0, 580, 700, true, false);
+  monitors.announce();
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 100, 400);
+  XSync(keys_, False);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(showMain());
+  const ::Window main = window("Vellisto");
+  ASSERT_TRUE(windowManagerCaughtUp(keys_));
+  const Place shown = placeOf(keys_, main);
+  ASSERT_TRUE(wholly(shown, 0, 0, 700, 800)) << text(shown);
+
+  // Dragged in two steps, each taken before the next, as a hand moves slower than the window follows.
+  constexpr int kDx = -6, kDy = 120;
+  const auto [x, y] = onRoot(keys_, main, kBarBackground);
+  XTestFakeMotionEvent(keys_, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(keys_, Button1, True, CurrentTime);
+  Place p;
+  for (int step = 1; step <= 2; ++step) {
+    XTestFakeMotionEvent(keys_, -1, x + kDx * step / 2, y + kDy * step / 2, CurrentTime);
+    XSync(keys_, False);
+    ASSERT_TRUE(waitUntil([&] {
+      p = placeOf(keys_, main);
+      return p.x == shown.x + kDx * step / 2 && p.y == shown.y + kDy * step / 2;
+    })) << "dragged from "
+        << text(shown) << " to " << text(p) << "\n"
+        << program_->errors();
+  }
+  XTestFakeButtonEvent(keys_, Button1, False, CurrentTime);
+  XSync(keys_, False);
+
+  press({XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); }));
+  const std::size_t seen = program_->count("monitors now");
+  monitors.remove("right");
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  ASSERT_TRUE(showMain());
+  EXPECT_TRUE(waitUntil([&] {
+    p = placeOf(keys_, main);
+    return p.x == shown.x + kDx && p.y == shown.y + kDy;
+  })) << "dragged to "
+      << shown.x + kDx << ", " << shown.y + kDy << ", shown at " << text(p) << "\n"
       << program_->errors();
 }
 
