@@ -334,5 +334,41 @@ TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePri
       << program_->errors();
 }
 
+// At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than Preferences with its tallest pane
+// (650 points wide, near 600 high): the window is made to fit the screen, its frame, title bar and all,
+// and its pane scrolls in it.
+TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
+  const ::Window root = DefaultRootWindow(keys_);
+  const std::string resources = "Xft.dpi:\t192\n";
+  XChangeProperty(keys_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(keys_, False);
+  struct Restore {
+    Display* display;
+    ~Restore() {
+      XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
+      XSync(display, False);
+    }
+  } restore{keys_};
+  const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
+  const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
+
+  ASSERT_NO_FATAL_FAILURE(start());
+  const ::Window preferences = openPreferences();
+  ASSERT_NE(preferences, None) << program_->errors();
+  // The General pane, the tallest, at twice the size it has at 96 dpi, had it not been made to fit.
+  ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
+  ASSERT_TRUE(windowManagerCaughtUp(keys_));
+  Outer outer;
+  EXPECT_TRUE(waitUntil([&] {
+    outer = outerOf(preferences);
+    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screenWidth &&
+           outer.bottom() <= screenHeight;
+  })) << outer.width
+      << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
+      << program_->errors();
+}
+
 }  // namespace
 }  // namespace vl::x11test
