@@ -56,7 +56,9 @@ void WindowCenter::keepWindowsOnScreens() {
     const ui::Rect frame = window->frame();
     const ui::Rect area = origins::visibleFrameUnder(frame, active);
     if (area.contains(frame)) continue;
-    const ui::Rect placed = origins::fitInside(frame, area);
+    // The main panel scrolls in its window; the other windows keep their size.
+    const ui::Rect placed =
+        key == kMainWindowKey ? origins::madeToFit(frame, area) : origins::fitInside(frame, area);
     logf("show window: \"%s\" moved onto the screens left, to %s", key.c_str(),
          ui::stringFromRect(placed).c_str());
     window->setFrame(placed, true);
@@ -95,8 +97,9 @@ void WindowCenter::showWindowByKey(const std::string& key) {
   };
   if (key == kMainWindowKey) {
     // Its remembered place is the user's, kept where the window fits there; a place remembered on a
-    // larger monitor, or across the seam to one that went, is moved onto the screen.
-    window->setFrame(origins::fitInside(frame.getFull(), area), true);
+    // larger monitor, or across the seam to one that went, is moved onto the screen, and a screen too
+    // small for the whole panel gets a window made to fit, in which the panel scrolls.
+    window->setFrame(origins::madeToFit(frame.getFull(), area), true);
   } else if (key == kAboutWindowKey || key == kPreferencesWindowKey) {
     place(frame.horizontalCenterOfFrame(size, 220));
   } else if (key == kPermissionWindowKey) {

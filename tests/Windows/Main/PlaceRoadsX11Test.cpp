@@ -106,6 +106,25 @@ class Monitors {
   std::vector<std::string> names_;
 };
 
+// The desktop's density as the X resources tell it (what xrdb sets), for as long as the object lives.
+class Density {
+ public:
+  Density(Display* display, int dpi) : display_(display) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display_, False);
+  }
+  ~Density() {
+    XDeleteProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
 // The main window's place on the root, waited for until it stands there: borderless, it is its own frame.
 struct Place {
   int x = 0, y = 0, width = 0, height = 0;
@@ -338,19 +357,7 @@ TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePri
 // (650 points wide, near 600 high): the window is made to fit the screen, its frame, title bar and all,
 // and its pane scrolls in it.
 TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
-  const ::Window root = DefaultRootWindow(keys_);
-  const std::string resources = "Xft.dpi:\t192\n";
-  XChangeProperty(keys_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(resources.data()),
-                  static_cast<int>(resources.size()));
-  XSync(keys_, False);
-  struct Restore {
-    Display* display;
-    ~Restore() {
-      XDeleteProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
-      XSync(display, False);
-    }
-  } restore{keys_};
+  const Density twice(keys_, 192);
   const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
   const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
 
@@ -368,6 +375,22 @@ TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
   })) << outer.width
       << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
       << program_->errors();
+}
+
+// At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than the main window (680 x 513): it is
+// made to fit the screen, its tabs and search field at its top, where the keys typed arrive.
+TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityTheMainWindowIsMadeToFitTheScreen) {
+  const Density twice(keys_, 192);
+  const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
+  const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(showMain());
+  const ::Window main = window("Vellisto");
+  Place p;
+  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, screenWidth, screenHeight); }))
+      << "at " << text(p) << "\n"
+      << program_->errors();
+  EXPECT_TRUE(typeIntoSearch("fit")) << program_->errors();
 }
 
 }  // namespace
