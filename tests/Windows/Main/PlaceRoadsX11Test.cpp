@@ -285,7 +285,10 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   press({XK_Escape});
   ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); }));
   const std::size_t seen = program_->count("monitors now");
+  // The dock first in the server's list, as the monitor the toolkit measures from.
   monitors.set("dock", 0, 0, 1280, 800, true, false);
+  monitors.remove("panel");
+  monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
   monitors.announce();
   ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
   XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
