@@ -5,8 +5,8 @@
 #include "Windows/Main/WindowCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ScrollView.h"
-#include "platform/ui/view/ViewController.h"
 #include "platform/ui/view/Event.h"
+#include "platform/ui/view/ViewController.h"
 
 namespace vl {
 

@@ -90,9 +90,9 @@ void AppFrame::center() {
   if (!window) return;
   const double height = mainHeight();
   const ui::Rect screen = activeScreenFrame();
-  window->setFrame(
-      origins::madeToFit({centredOrigin(screen, height), {kMainWidth, height}}, origins::visibleFrameOf(screen)),
-      true);
+  window->setFrame(origins::madeToFit({centredOrigin(screen, height), {kMainWidth, height}},
+                                      origins::visibleFrameOf(screen)),
+                   true);
   record();
 }
 
