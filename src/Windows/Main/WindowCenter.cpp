@@ -7,9 +7,11 @@
 #include "Windows/Main/placement/VLWindowFraming.h"
 #include "platform/foundation/Check.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/system/CrashAnalyticsService.h"
 #include "platform/ui/window/Application.h"
 #include "platform/ui/window/Window.h"
+#include "platform/ui/window/WindowServer.h"
 #include "ui/VLWindow.h"
 #include "ui/panels/EscStack.h"
 
@@ -37,6 +39,30 @@ void WindowCenter::resetForTesting() {
 void WindowCenter::registerWindow(std::shared_ptr<ui::Window> window, const std::string& key) {
   VL_DCHECK_ON_MAIN();
   dict_[key] = std::move(window);
+  if (!screensChanged_.id()) {
+    screensChanged_ = NotificationCenter::defaultCenter().observe(
+        ui::kApplicationDidChangeScreenParametersNotification, nullptr,
+        [](const Notification&) { WindowCenter::shared().keepWindowsOnScreens(); });
+  }
+}
+
+void WindowCenter::keepWindowsOnScreens() {
+  VL_DCHECK_ON_MAIN();
+  // The window manager leaves windows where they stood when a monitor goes, often as a sliver at the
+  // edge of what is left: each one showing goes wholly onto the screen that holds most of it.
+  const ui::Rect active = AppFrame::shared().activeScreenFrame();
+  for (const auto& [key, window] : dict_) {
+    if (!window || !window->isVisible()) continue;
+    const ui::Rect frame = window->frame();
+    const ui::Rect area = origins::visibleFrameUnder(frame, active);
+    if (area.contains(frame)) continue;
+    // The main panel scrolls in its window; the other windows keep their size.
+    const ui::Rect placed =
+        key == kMainWindowKey ? origins::madeToFit(frame, area) : origins::fitInside(frame, area);
+    logf("show window: \"%s\" moved onto the screens left, to %s", key.c_str(),
+         ui::stringFromRect(placed).c_str());
+    window->setFrame(placed, true);
+  }
 }
 
 std::shared_ptr<ui::Window> WindowCenter::windowForKey(const std::string& key) const {
@@ -70,7 +96,10 @@ void WindowCenter::showWindowByKey(const std::string& key) {
     if (!keepsItsPlace) window->setFrame(origins::fitInside(wanted, area), true);
   };
   if (key == kMainWindowKey) {
-    window->setFrame(frame.getFull(), true);
+    // Its remembered place is the user's, kept where the window fits there; a place remembered on a
+    // larger monitor, or across the seam to one that went, is moved onto the screen, and a screen too
+    // small for the whole panel gets a window made to fit, in which the panel scrolls.
+    window->setFrame(origins::madeToFit(frame.getFull(), area), true);
   } else if (key == kAboutWindowKey || key == kPreferencesWindowKey) {
     place(frame.horizontalCenterOfFrame(size, 220));
   } else if (key == kPermissionWindowKey) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/VLConstants.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace vl {
 
@@ -64,6 +65,10 @@ class WindowCenter {
   const std::string& currentKeyWindow() const { return currentKeyWindow_; }
   void setCurrentKeyWindow(std::string key) { currentKeyWindow_ = std::move(key); }
 
+  // Moves each window showing that no longer lies wholly on one screen onto the screen holding most of
+  // it (the active one when its own went). Runs whenever the screens change.
+  void keepWindowsOnScreens();
+
  private:
   WindowCenter() = default;
   // The main window goes; the keyboard goes back to the window of ours the user came from when
@@ -80,6 +85,7 @@ class WindowCenter {
   // The window of ours that had the keyboard when the main window last showed; "" for another program.
   std::string cameFrom_;
   Hooks hooks_;
+  Observation screensChanged_;
 };
 
 }  // namespace vl

@@ -1,5 +1,6 @@
 #include "Windows/Preferences/PreferencesViewController.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -13,10 +14,12 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/window/Screen.h"
 #include "platform/ui/window/Window.h"
 #include "shortcuts/ShortcutsViewController.h"
 #include "snippets/SnippetsViewController.h"
+#include "theme/VLThemeCategories.h"
 #include "ui/themechooser/ThemeViewController.h"
 
 namespace vl {
@@ -96,7 +99,16 @@ const std::shared_ptr<VLTabController>& PreferencesViewController::tabController
   return tabController_;
 }
 
-void PreferencesViewController::loadView() { setView(tabController()->view()); }
+void PreferencesViewController::loadView() {
+  // The panes keep their size; on a screen too small for the tallest (a dense one, a small one) the
+  // window is made to fit and the pane scrolls in it.
+  scroll_ = ui::ScrollView::create({{0, 0}, tabController()->view()->frame().size});
+  scroll_->setHasVerticalScroller(true);
+  scroll_->setHasHorizontalScroller(true);
+  scroll_->setDrawsBackground(false);
+  scroll_->setDocumentView(tabController()->view());
+  setView(scroll_);
+}
 
 std::int64_t PreferencesViewController::storedIndex() {
   const auto stored = UserDefaults::standard().object(kSelectedIndexKey);
@@ -126,12 +138,26 @@ void PreferencesViewController::tabControllerDidChangeHeight(float height, VLTab
   if (!window) window = WindowCenter::shared().windowForKey(kPreferencesWindowKey).get();
   if (!window) return;
   const ui::Rect F = window->frame();
+  const std::shared_ptr<ui::View>& pane = tabController()->view();
   const double h = height;
-  // The top edge stays, unless a taller pane would then reach past the work area's bottom.
-  const ui::Rect wanted{F.origin.x, F.origin.y - (h - F.height()), tabController()->view()->frame().width(),
-                        h};
   const std::shared_ptr<ui::Screen> screen = window->screen();
-  window->setFrame(screen ? origins::fitInside(wanted, screen->visibleFrame()) : wanted, true);
+  const ui::Rect area = screen ? screen->visibleFrame() : ui::Rect();
+  // As large as the pane, or as the work area leaves room for (a little margin on each side).
+  auto fit = [&](double length, double room, double least) {
+    if (area.isEmpty() || length <= room - 2 * kScreenMargin) return length;
+    return std::max(room - 2 * kScreenMargin, std::min(length, least));
+  };
+  const double shown = fit(h, area.height(), kLeastHeight);
+  const double width = fit(pane->frame().width(), area.width(), kLeastWidth);
+  // The pane is as tall as the window's content would be at its full height; the tab bar at its top.
+  pane->setFrameSize({pane->frame().width(), h - titlebarHeight(*window)});
+  // The top edge stays, unless a taller pane would then reach past the work area's bottom; made to fit,
+  // the window takes the work area less its margins.
+  ui::Rect wanted{F.origin.x, F.maxY() - shown, width, shown};
+  if (width < pane->frame().width()) wanted.origin.x = area.minX() + kScreenMargin;
+  if (shown < h) wanted.origin.y = area.minY() + kScreenMargin;
+  window->setFrame(area.isEmpty() ? wanted : origins::fitInside(wanted, area), true);
+  if (scroll_) scroll_->scrollToPoint({0, pane->frame().maxY()});
 }
 
 void PreferencesViewController::startWatching() {

@@ -10,6 +10,10 @@
 #include "ui/tabbar/VLTabController.h"
 #include "ui/tabbar/VLViewController.h"
 
+namespace vl::ui {
+class ScrollView;
+}  // namespace vl::ui
+
 namespace vl {
 
 class PreferencesWindow;
@@ -48,8 +52,15 @@ class PreferencesViewController : public VLViewController {
   void startWatching();
   void stopWatching();
 
+  // Kept this far from the work area's edges when the window is made smaller than its pane; never made
+  // smaller than the least size, where the tab bar and a few rows still show.
+  static constexpr double kScreenMargin = 8;
+  static constexpr double kLeastHeight = 240;
+  static constexpr double kLeastWidth = 320;
+
   PreferencesHooks hooks_;
   PreferencesWindow* window_ = nullptr;
+  std::shared_ptr<ui::ScrollView> scroll_;
   std::shared_ptr<VLTabController> tabController_;
   std::shared_ptr<TabDelegate> tabDelegate_;
   std::shared_ptr<dispatch::TimerSource> poll_;

@@ -92,7 +92,8 @@ TEST_F(MainWindowX11Test, TheHotKeyShowsTheMainWindowOnTheClickedMonitorAndHidin
   AppFrame::shared().updateByMousePoint({700, 100});
   WindowCenter::shared().activeOrInactiveVellisto();
   ASSERT_TRUE(waitUntil([&] { return focus() == server_->xWindowOf(*main); }));
-  EXPECT_EQ(main->frame(), ui::Rect(640, 150, 680, 500));  // wider than the monitor: kept on it
+  // Wider than the monitor: made to fit it, a margin on each side.
+  EXPECT_EQ(main->frame(), ui::Rect(648, 150, 624, 500));
 
   WindowCenter::shared().activeOrInactiveVellisto();
   EXPECT_TRUE(waitUntil([&] { return focus() == other.id(); }));

@@ -2,13 +2,17 @@
 // Our headers before Xlib's, whose macros (None, Bool, Status) would break them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Files.h"
 #include "support/RoadTestSupport.h"
 #include "support/TestSupport.h"
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 // clang-format on
 
@@ -18,6 +22,8 @@ namespace {
 // The main window: the pin tab bar's "+" while only the clipboard tab is there, then the first pin tab
 // in its place; a panel's navigation bar's right item (OK).
 constexpr Spot kAddPinTab{135, 20}, kFirstPinTab{175, 20}, kPanelRightItem{485, 22};
+// The main window's bar right of its pin tabs, where a press drags the window.
+constexpr Spot kBarBackground{600, 20};
 
 // Roads of placement through the assembled program under a window manager: where menus open, and where
 // windows that open at a place of their own come to stand.
@@ -46,6 +52,100 @@ class PlaceRoadsX11Test : public RoadTest {
 
   test::TempDir root_{"vl-placeroads"};
 };
+
+// Monitors on the test display's one screen, as a dock and an undock make them: each set by hand, the
+// display's one output held by the monitor that stays (the others go), and after each change the RandR
+// notice a real output change sends (the server sends none for monitors alone). What was set goes with
+// the object.
+class Monitors {
+ public:
+  explicit Monitors(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+    if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_)) {
+      if (resources->noutput > 0) output_ = resources->outputs[0];
+      XRRFreeScreenResources(resources);
+    }
+  }
+  ~Monitors() {
+    for (const std::string& name : std::vector<std::string>(names_)) remove(name);
+    announce();
+  }
+  void set(const std::string& name, int x, int y, int width, int height, bool primary, bool holdsOutput) {
+    XRRMonitorInfo* m = XRRAllocateMonitor(display_, holdsOutput ? 1 : 0);
+    m->name = XInternAtom(display_, name.c_str(), False);
+    m->primary = primary ? True : False;
+    m->automatic = False;
+    m->x = x;
+    m->y = y;
+    m->width = width;
+    m->height = height;
+    m->mwidth = width * 254 / 960;  // 96 dpi
+    m->mheight = height * 254 / 960;
+    if (holdsOutput) m->outputs[0] = output_;
+    XRRSetMonitor(display_, root_, m);
+    XRRFreeMonitors(m);
+    names_.push_back(name);
+    XSync(display_, False);
+  }
+  void remove(const std::string& name) {
+    XRRDeleteMonitor(display_, root_, XInternAtom(display_, name.c_str(), False));
+    names_.erase(std::remove(names_.begin(), names_.end(), name), names_.end());
+    XSync(display_, False);
+  }
+  // The notice of a changed configuration, as an output that came or went sends.
+  void announce() {
+    XRRSetOutputPrimary(display_, root_, None);
+    XRRSetOutputPrimary(display_, root_, output_);
+    XSync(display_, False);
+  }
+  bool usable() const { return output_ != None; }
+
+ private:
+  Display* display_;
+  ::Window root_;
+  RROutput output_ = None;
+  std::vector<std::string> names_;
+};
+
+// The desktop's density as the X resources tell it (what xrdb sets), for as long as the object lives.
+class Density {
+ public:
+  Density(Display* display, int dpi) : display_(display) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display_, False);
+  }
+  ~Density() {
+    XDeleteProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
+// The main window's place on the root, waited for until it stands there: borderless, it is its own frame.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Place placeOf(Display* display, ::Window window) {
+  Place p;
+  ::Window child = None;
+  XWindowAttributes a{};
+  XGetWindowAttributes(display, window, &a);
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child);
+  p.width = a.width;
+  p.height = a.height;
+  return p;
+}
+std::string text(const Place& p) {
+  return std::to_string(p.width) + "x" + std::to_string(p.height) + "+" + std::to_string(p.x) + "+" +
+         std::to_string(p.y);
+}
+bool wholly(const Place& p, int x, int y, int width, int height) {
+  return p.x >= x && p.y >= y && p.x + p.width <= x + width && p.y + p.height <= y + height;
+}
 
 // A window manager that reparents the main window into a frame it places only afterwards, with no word
 // to the window (it ends where it asked to be): the window's own configure event came while the frame
@@ -152,6 +252,148 @@ TEST_F(PlaceRoadsX11Test, PreferencesOpensInsideTheWorkArea) {
   EXPECT_LE(outer.x + outer.width, screenWidth);
   XDestroyWindow(keys_, dock);
   XSync(keys_, False);
+}
+
+// A laptop that left its dock: the main window's place was remembered on the dock's large monitor
+// (stored as earlier versions store it), and only the smaller panel at the corner is left. The place lies
+// on the panel, but the window does not fit there: it opens wholly on the panel, its search field in
+// view. Then the dock comes back while the window shows on it, and goes again: the window does not stay
+// where the window manager left it, across the edge.
+TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
+  Monitors monitors(keys_);
+  ASSERT_TRUE(monitors.usable()) << "the test display has no RandR output";
+  constexpr int kPanelWidth = 960, kPanelHeight = 540;
+  monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
+  monitors.announce();
+  // Dragged to 560, 40 on the 1280 x 800 dock: its bottom left 513 + 40 pixels below the dock's top.
+  const std::string settings = root_.path() + "/home/.config/vellisto";
+  ASSERT_TRUE(files::createDirectories(settings));
+  ASSERT_TRUE(
+      files::atomicWrite(settings + "/Q4T8K2N6WZ.com.norrak.vellisto.json", R"({"111": ["{560, 247}"]})"));
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 100, 100);
+  XSync(keys_, False);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(showMain());
+  const ::Window main = window("Vellisto");
+  Place p;
+  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
+      << "at " << text(p) << "\n"
+      << program_->errors();
+
+  // Docked again, the window shown on the dock (the pointer there, past the panel's corner), then
+  // undocked while it shows.
+  press({XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); }));
+  const std::size_t seen = program_->count("monitors now");
+  // The dock first in the server's list, as the monitor the toolkit measures from.
+  monitors.set("dock", 0, 0, 1280, 800, true, false);
+  monitors.remove("panel");
+  monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
+  XSync(keys_, False);
+  ASSERT_TRUE(showMain());
+  ASSERT_TRUE(waitUntil([&] { return !wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
+      << "centred on the dock, at " << text(p);
+  const std::size_t docked = program_->count("monitors now");
+  monitors.remove("dock");
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", docked)) << program_->errors();
+  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
+      << "at " << text(p) << "\n"
+      << program_->errors();
+}
+
+// The primary monitor on the right: a place the main window was dragged to on the left monitor is still
+// its place there once the right one goes (and the left one becomes the primary).
+TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePrimaryGoes) {
+  Monitors monitors(keys_);
+  ASSERT_TRUE(monitors.usable()) << "the test display has no RandR output";
+  monitors.set("left", 0, 0, 700, 800, false, true);
+  monitors.set("right", 700, 0, 580, 700, true, false);
+  monitors.announce();
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 100, 400);
+  XSync(keys_, False);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(showMain());
+  const ::Window main = window("Vellisto");
+  ASSERT_TRUE(windowManagerCaughtUp(keys_));
+  const Place shown = placeOf(keys_, main);
+  ASSERT_TRUE(wholly(shown, 0, 0, 700, 800)) << text(shown);
+
+  // Dragged in two steps, each taken before the next, as a hand moves slower than the window follows.
+  constexpr int kDx = -6, kDy = 120;
+  const auto [x, y] = onRoot(keys_, main, kBarBackground);
+  XTestFakeMotionEvent(keys_, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(keys_, Button1, True, CurrentTime);
+  Place p;
+  for (int step = 1; step <= 2; ++step) {
+    XTestFakeMotionEvent(keys_, -1, x + kDx * step / 2, y + kDy * step / 2, CurrentTime);
+    XSync(keys_, False);
+    ASSERT_TRUE(waitUntil([&] {
+      p = placeOf(keys_, main);
+      return p.x == shown.x + kDx * step / 2 && p.y == shown.y + kDy * step / 2;
+    })) << "dragged from "
+        << text(shown) << " to " << text(p) << "\n"
+        << program_->errors();
+  }
+  XTestFakeButtonEvent(keys_, Button1, False, CurrentTime);
+  XSync(keys_, False);
+
+  press({XK_Escape});
+  ASSERT_TRUE(waitUntil([&] { return !mapped("Vellisto"); }));
+  const std::size_t seen = program_->count("monitors now");
+  monitors.remove("right");
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  ASSERT_TRUE(showMain());
+  EXPECT_TRUE(waitUntil([&] {
+    p = placeOf(keys_, main);
+    return p.x == shown.x + kDx && p.y == shown.y + kDy;
+  })) << "dragged to "
+      << shown.x + kDx << ", " << shown.y + kDy << ", shown at " << text(p) << "\n"
+      << program_->errors();
+}
+
+// At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than Preferences with its tallest pane
+// (650 points wide, near 600 high): the window is made to fit the screen, its frame, title bar and all,
+// and its pane scrolls in it.
+TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
+  const Density twice(keys_, 192);
+  const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
+  const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
+
+  ASSERT_NO_FATAL_FAILURE(start());
+  const ::Window preferences = openPreferences();
+  ASSERT_NE(preferences, None) << program_->errors();
+  // The General pane, the tallest, at twice the size it has at 96 dpi, had it not been made to fit.
+  ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
+  ASSERT_TRUE(windowManagerCaughtUp(keys_));
+  Outer outer;
+  EXPECT_TRUE(waitUntil([&] {
+    outer = outerOf(preferences);
+    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screenWidth &&
+           outer.bottom() <= screenHeight;
+  })) << outer.width
+      << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
+      << program_->errors();
+}
+
+// At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than the main window (680 x 513): it is
+// made to fit the screen, its tabs and search field at its top, where the keys typed arrive.
+TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityTheMainWindowIsMadeToFitTheScreen) {
+  const Density twice(keys_, 192);
+  const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
+  const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(showMain());
+  const ::Window main = window("Vellisto");
+  Place p;
+  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, screenWidth, screenHeight); }))
+      << "at " << text(p) << "\n"
+      << program_->errors();
+  EXPECT_TRUE(typeIntoSearch("fit")) << program_->errors();
 }
 
 }  // namespace

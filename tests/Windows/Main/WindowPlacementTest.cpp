@@ -40,6 +40,24 @@ TEST(FitInsideTest, AWindowComesInsideTheAreaAndOneThatFitsStays) {
   EXPECT_EQ(origins::fitInside({5, 5, 10, 10}, {}), Rect(5, 5, 10, 10));
 }
 
+TEST(FitInsideTest, AWindowLargerThanTheAreaIsMadeToFitIt) {
+  const Rect area{0, 48, 1280, 752};
+  struct Case {
+    const char* name;
+    Rect frame;
+    Rect fitted;
+  } cases[] = {
+      {"one that fits only moves", {1000, 300, 430, 648}, {842, 144, 430, 648}},
+      {"taller: the area's height less margins", {100, -300, 400, 900}, {100, 56, 400, 736}},
+      {"wider: the area's width less margins", {-50, 100, 1400, 300}, {8, 100, 1264, 300}},
+      {"larger both ways", {300, 200, 1360, 1026}, {8, 56, 1264, 736}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(origins::madeToFit(c.frame, area), c.fitted);
+  }
+}
+
 // A window that remembers where it was dragged, as the record window does.
 class DraggedWindow : public ui::Window, public VLWindowFraming {
  public:

@@ -8,7 +8,9 @@
 #include "Windows/Preferences/Security/SecurityViewController.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/view/Appearance.h"
+#include "platform/ui/window/Screen.h"
 #include "statusbar/HotkeyTextField.h"
 #include "support/Gallery.h"
 #include "support/TextContrast.h"
@@ -46,6 +48,29 @@ TEST_F(PreferencesWindowTest, EachTabFitsTheWindowToItsPaneWithTheTopEdgeKept) {
     EXPECT_EQ(UserDefaults::standard().integerValue(PreferencesViewController::kSelectedIndexKey),
               static_cast<long long>(i));
   }
+}
+
+// A screen smaller than the window with its tallest pane (640 x 400 points: 1280 x 800 pixels at twice
+// the density): the window is made to fit the work area, its tab bar in view at the top, and the pane
+// scrolls. The picture is in the gallery.
+TEST_F(PreferencesWindowTest, OnAScreenTooSmallTheWindowFitsAndThePaneScrolls) {
+  test::DesktopPaintingScope painting;
+  const ui::Rect screen{0, 0, 640, 400};
+  ui::Screen::setScreens({ui::Screen(screen, screen, 2)});
+  relaunch();
+  for (std::size_t i : {0, 4, 0}) {
+    bar().selectItemAtIndex(i);
+    const ui::Rect frame = window_->frame();
+    EXPECT_TRUE(screen.contains(frame)) << i << " " << ui::stringFromRect(frame);
+    // The tab bar stands at the top of what shows.
+    const ui::Rect tabs = bar().convertRectToView(bar().bounds(), nullptr);
+    EXPECT_NEAR(tabs.maxY(), window_->contentRect().height(), 1) << i;
+    EXPECT_GE(tabs.minX(), 0) << i;
+  }
+  auto* scroll = dynamic_cast<ui::ScrollView*>(controller().view().get());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_TRUE(scroll->isVerticalScrollerVisible());
+  EXPECT_EQ(test::writeGallery(*window_, "preferences-fitted", 2).size(), 2u);
 }
 
 TEST_F(PreferencesWindowTest, TheStoredTabShowsAgainAndANameOfNoTabShowsGeneral) {

@@ -112,6 +112,35 @@ TEST(X11ScreensTest, PrimaryFirstAtTheOriginAndWorkAreaTrimmed) {
             (ui::Rect{0, 0, 800, 600}));
 }
 
+// Screens keep their frames whichever monitor is primary and when another monitor goes, so an origin
+// remembered on one still lies where it was.
+TEST(X11ScreensTest, FramesDoNotMoveWithThePrimaryMonitor) {
+  const PixelRect left{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080};
+  const PixelRect root{0, 0, 3200, 1080};
+  struct Case {
+    std::vector<Monitor> monitors;
+    ui::Rect leftFrame;
+  };
+  const Case cases[] = {
+      {{{left, true, "L"}, {right, false, "R"}}, {0, 0, 1280, 1024}},
+      {{{left, false, "L"}, {right, true, "R"}}, {0, 0, 1280, 1024}},
+      {{{left, false, "L"}}, {0, 0, 1280, 1024}},
+      {{{left, false, "L"}, {{1280, 0, 1920, 1200}, true, "R"}}, {0, 0, 1280, 1024}},
+  };
+  for (const auto& c : cases) {
+    const auto screens = screensFromMonitors(c.monitors, std::nullopt, root, 1);
+    for (const auto& screen : screens) {
+      if (screen.name() == "L") {
+        EXPECT_EQ(screen.frame(), c.leftFrame) << c.monitors.size();
+      } else {
+        EXPECT_EQ(screen.frame().minX(), 1280) << c.monitors.size();
+      }
+    }
+    const ScreenSpace space = screenSpaceFor(c.monitors, root, 2);
+    EXPECT_EQ(space.toPixels({10, 20, 100, 50}), (PixelRect{20, 1024 - 140, 200, 100}));
+  }
+}
+
 TEST(X11DamageTest, OnlyTheChangedStepsAreRepainted) {
   auto list = [](ui::Color second, std::size_t extra) {
     ui::DisplayList l;

@@ -89,7 +89,10 @@ void AppFrame::center() {
   std::shared_ptr<ui::Window> window = mainWindow();
   if (!window) return;
   const double height = mainHeight();
-  window->setFrame({centredOrigin(activeScreenFrame(), height), {kMainWidth, height}}, true);
+  const ui::Rect screen = activeScreenFrame();
+  window->setFrame(origins::madeToFit({centredOrigin(screen, height), {kMainWidth, height}},
+                                      origins::visibleFrameOf(screen)),
+                   true);
   record();
 }
 

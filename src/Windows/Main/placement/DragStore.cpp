@@ -127,10 +127,26 @@ ui::Rect visibleFrameOf(const ui::Rect& screenFrame) {
   return screenFrame;
 }
 
+ui::Rect visibleFrameUnder(const ui::Rect& frame, const ui::Rect& fallbackScreen) {
+  std::shared_ptr<ui::Screen> best;
+  double bestArea = 0;
+  for (const auto& screen : ui::Screen::screens()) {
+    const ui::Rect common = screen->frame().intersection(frame);
+    const double area = common.isEmpty() ? 0 : common.width() * common.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = screen;
+    }
+  }
+  if (!best) return visibleFrameOf(fallbackScreen);
+  return best->visibleFrame().isEmpty() ? best->frame() : best->visibleFrame();
+}
+
+// Pushed off an edge, a window stands this far from it, as far as the area leaves room.
+constexpr double kMargin = 8;
+
 ui::Rect fitInside(const ui::Rect& frame, const ui::Rect& area) {
   if (area.isEmpty() || frame.isEmpty() || area.contains(frame)) return frame;
-  // Pushed off an edge, a window stands this far from it, as far as the area leaves room.
-  static constexpr double kMargin = 8;
   // One axis: [low, low + length) into [from, from + room); `keepHigh` keeps the high end in when too long.
   auto axis = [](double low, double length, double from, double room, bool keepHigh) {
     if (low >= from && low + length <= from + room) return low;
@@ -141,6 +157,17 @@ ui::Rect fitInside(const ui::Rect& frame, const ui::Rect& area) {
   const ui::Rect f = frame.standardized(), a = area.standardized();
   return {axis(f.minX(), f.width(), a.minX(), a.width(), false),
           axis(f.minY(), f.height(), a.minY(), a.height(), true), f.width(), f.height()};
+}
+
+ui::Rect madeToFit(const ui::Rect& frame, const ui::Rect& area) {
+  if (area.isEmpty() || frame.isEmpty()) return frame;
+  const ui::Rect f = frame.standardized();
+  const double width = std::min(f.width(), std::max(area.width() - 2 * kMargin, 1.0));
+  const double height = std::min(f.height(), std::max(area.height() - 2 * kMargin, 1.0));
+  // Made smaller along an axis, it takes the area less its margins there.
+  const double x = width < f.width() ? area.minX() + kMargin : f.minX();
+  const double y = height < f.height() ? area.minY() + kMargin : f.maxY() - height;
+  return fitInside({x, y, width, height}, area);
 }
 
 void replaceOnScreen(std::vector<ui::Point>& points, const ui::Rect& screen, ui::Point origin) {

@@ -39,10 +39,18 @@ ui::Point placeInside(ui::Point origin, ui::Size size, const ui::Rect& screen);
 // The part of the screen with this frame that windows may use, its bars and docks left out; the frame
 // itself when no attached screen has it.
 ui::Rect visibleFrameOf(const ui::Rect& screenFrame);
+// The visible frame of the attached screen that holds most of `frame`; of `fallbackScreen` when none
+// holds any of it (its screen went).
+ui::Rect visibleFrameUnder(const ui::Rect& frame, const ui::Rect& fallbackScreen);
 // A window's frame brought inside `area`: as it is when it lies there already (where the user put it),
 // else moved along each axis it crosses an edge of, to stand a small margin inside. One longer than the
 // area keeps its top edge (its title bar) and its left edge inside.
 ui::Rect fitInside(const ui::Rect& frame, const ui::Rect& area);
+
+// A window's frame made to fit inside `area`: no larger than the area less a small margin on each side
+// (standing at those margins along an axis it was made smaller on), then brought inside as fitInside
+// does.
+ui::Rect madeToFit(const ui::Rect& frame, const ui::Rect& area);
 
 // Replaces the screen's remembered origin (the first one inside it) by `origin`, when `origin` lies on
 // that screen; otherwise the list stays as it is.

@@ -8,7 +8,8 @@
 
 namespace vl::ui {
 
-// A display, in the global screen coordinates (bottom-left origin, the main screen at (0, 0)). Headless there
+// A display, in the global screen coordinates (bottom-left origin; headless the main screen at (0, 0), a
+// desktop backend measures from a corner of its own that does not move with the main screen). Headless there
 // is one 1440 x 900 screen unless a backend or test sets others. Main thread only.
 class Screen {
  public:

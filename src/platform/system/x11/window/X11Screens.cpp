@@ -51,8 +51,19 @@ PixelRect ScreenSpace::toPixels(const ui::Rect& rect) const {
 }
 
 ScreenSpace screenSpaceFor(const std::vector<Monitor>& monitors, const PixelRect& root, double scale) {
-  const Monitor* main = mainOf(monitors);
-  return ScreenSpace(main ? main->frame : root, scale);
+  // Measured from the root's left edge and from the bottom of the monitor at its top-left corner, not
+  // from the primary monitor: remembered window origins keep their place on a monitor when another one,
+  // or the primary flag, comes or goes. With the primary monitor at the corner, as on most desktops,
+  // this is the space earlier versions stored origins in.
+  long bottom = root.y + root.height;
+  for (const auto& m : monitors) {
+    if (m.frame.width > 0 && m.frame.height > 0 && m.frame.x <= root.x &&
+        root.x < m.frame.x + m.frame.width && m.frame.y <= root.y && root.y < m.frame.y + m.frame.height) {
+      bottom = m.frame.y + m.frame.height;
+      break;
+    }
+  }
+  return ScreenSpace({root.x, root.y, 0, bottom - root.y}, scale);
 }
 
 std::vector<ui::Screen> screensFromMonitors(std::vector<Monitor> monitors, std::optional<PixelRect> workArea,

@@ -22,10 +22,11 @@ struct Monitor {
   PixelRect frame;
   bool primary = false;
   std::string name;
+  bool operator==(const Monitor&) const = default;
 };
 
-// Between X root pixels and the toolkit's screen points (bottom-left origin, the main screen's bottom
-// left at (0, 0), `scale` pixels per point).
+// Between X root pixels and the toolkit's screen points (bottom-left origin, `scale` pixels per point;
+// see screenSpaceFor for where (0, 0) lies).
 class ScreenSpace {
  public:
   ScreenSpace() = default;
@@ -35,6 +36,7 @@ class ScreenSpace {
   // Rounded to whole pixels; a size below one pixel becomes one pixel, and sizes are capped at what X
   // can address (32767), so no frame the toolkit holds makes a request the server refuses.
   PixelRect toPixels(const ui::Rect& r) const;
+  bool operator==(const ScreenSpace&) const = default;
 
  private:
   long mainX_ = 0;
@@ -46,7 +48,8 @@ class ScreenSpace {
 // frame the monitor less what lies outside the work area. Without monitors, one screen of `rootSize`.
 std::vector<ui::Screen> screensFromMonitors(std::vector<Monitor> monitors, std::optional<PixelRect> workArea,
                                             const PixelRect& root, double scale);
-// The space the screens above are measured in.
+// The space the screens above are measured in: x from the root's left edge, y up from the bottom of the
+// monitor at the root's top-left corner (the root's bottom when none is there), whichever is primary.
 ScreenSpace screenSpaceFor(const std::vector<Monitor>& monitors, const PixelRect& root, double scale);
 
 // The backing scale the window server last read from the desktop; 1 before. Any thread.

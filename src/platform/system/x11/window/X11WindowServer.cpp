@@ -174,6 +174,11 @@ class X11WindowPeer final : public ui::WindowPeer {
     window_.setFrame(ui::Window::frameRectForContentRect(content, window_.styleMask()), false);
   }
   ui::Window& window() { return window_; }
+  // The space the toolkit measures in moved (the monitor it is measured from changed): the window stays
+  // where it stands on the X side and its frame is read again from there.
+  void respace() {
+    if (configured_) movedByServer(lastTraits_.frame);
+  }
 
   // The native surfaces of the window follow their views, as laid out by the recording just made.
   void placeSurfaces(double heightPts, double scale) {
@@ -639,14 +644,26 @@ void X11WindowServer::focusMoved(int number, std::uint64_t requests) {
 
 void X11WindowServer::desktopChanged(DesktopState state) {
   const bool rescaled = state.scale != space_.scale();
+  if (state.monitors != desktop_.monitors) {
+    std::string list;
+    for (const Monitor& m : state.monitors) {
+      list += (list.empty() ? "" : ", ") + m.name + " " + std::to_string(m.frame.width) + "x" +
+              std::to_string(m.frame.height) + "+" + std::to_string(m.frame.x) + "+" +
+              std::to_string(m.frame.y) + (m.primary ? " (primary)" : "");
+    }
+    logf("X11 windows: monitors now %s", list.empty() ? "none (the whole screen)" : list.c_str());
+  }
   desktop_ = state;
   setDesktopScale(state.scale);
-  space_ = screenSpaceFor(state.monitors, state.root, state.scale);
+  const ScreenSpace space = screenSpaceFor(state.monitors, state.root, state.scale);
+  const bool respaced = !rescaled && !(space == space_);
+  space_ = space;
   ui::Screen::setScreens(screensFromMonitors(state.monitors, state.workArea, state.root, state.scale));
-  NotificationCenter::defaultCenter().post(ui::kApplicationDidChangeScreenParametersNotification, nullptr);
-  for (auto& [n, peer] : peers_) {
+  for (auto& [n, peer] : std::map<int, X11WindowPeer*>(peers_)) {
     if (rescaled) peer->changed(ui::WindowChange::Frame);
+    if (respaced && peers_.count(n)) peer->respace();
   }
+  NotificationCenter::defaultCenter().post(ui::kApplicationDidChangeScreenParametersNotification, nullptr);
   markAllDirty();
   if (desktopHandler_) desktopHandler_(desktop_);
 }
