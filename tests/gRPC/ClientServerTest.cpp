@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -303,6 +305,57 @@ TEST(Server, FirstCallsFromManyPeersAtOnceAndAStopDuringACall) {
     const int answer = code(replies.next());
     EXPECT_TRUE(answer == 200 || answer == 500) << answer;
   }
+}
+
+// Where the serving device of the test below listens: set in the environment each attempt's process
+// starts with.
+constexpr const char* kServingPort = "VL_TEST_FIRST_CALLS_PORT";
+
+// Eight devices' first calls, in a process that has made no channel before; it ends with status 0 when
+// every one was answered 200, else 1 after saying which were not.
+[[noreturn]] void firstCallsOfAFreshProcess(int port) {
+  constexpr int kClients = 8;
+  int failed = 0;
+  {
+    Replies replies;
+    std::vector<std::unique_ptr<SyncNetworkClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.push_back(std::make_unique<SyncNetworkClient>());
+      clients.back()->connectWithIp("127.0.0.1", port);
+    }
+    for (auto& client : clients) {
+      client->authWithRequest(kAuth, replies.callback());
+      client->getChunksWithRequest(Json{{"access_token", "T"}, {"timestamp", 0}}, replies.callback());
+    }
+    for (int i = 0; i < 2 * kClients; ++i) {
+      const Json reply = replies.next(20);
+      if (code(reply) == 200) continue;
+      ++failed;
+      std::fprintf(stderr, "a first call was answered %s\n", reply.dump().c_str());
+    }
+  }
+  std::exit(failed == 0 ? 0 : 1);
+}
+
+TEST(Server, TheFirstCallsOfAFreshProcessAreAnswered) {
+  // A device's first call meets its process's first connects: each attempt's devices run in a process
+  // of their own, which a death test in this style starts afresh, running this test again up to the
+  // attempt. The serving device is this process, whose port each attempt finds in its environment. A
+  // process meets the fault once at most, in a few attempts of a hundred: so a hundred of them.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::unique_ptr<SyncNetworkServer> server;
+  if (std::getenv(kServingPort) == nullptr) {
+    server = std::make_unique<SyncNetworkServer>(std::make_shared<FakeHandler>());
+    server->startWithIp("127.0.0.1", 0);
+    ASSERT_TRUE(server->isServing());
+    ::setenv(kServingPort, std::to_string(server->boundPort()).c_str(), 1);
+  }
+  const int port = std::atoi(std::getenv(kServingPort));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_EXIT(firstCallsOfAFreshProcess(port), ::testing::ExitedWithCode(0), "");
+  }
+  if (server) ::unsetenv(kServingPort);
 }
 
 TEST_F(ClientServer, DeeplyNestedPeerMessagesAreRefusedWithAStatus) {
