@@ -447,8 +447,10 @@ TEST(ConnectionGateFloodTest, AServerClosedWhileAFloodHoldsAHandOverInsideGRPCLe
   ASSERT_TRUE(flooder.connected());
   ASSERT_TRUE(within(20, [&] { return flooder.sent() > (1u << 20) || flooder.closedByServer(); }));
   ASSERT_FALSE(flooder.closedByServer()) << "gRPC ended the flood itself";
-  // What is looked for below is there to be seen.
-  ASSERT_GT(threadsNamed("vl-sync-handovr"), 0u) << "no hand-over thread goes by the name looked for";
+  // What is looked for below is there to be seen (the flood may fill the socket's buffers before the
+  // gate has taken the connection).
+  ASSERT_TRUE(within(20, [] { return threadsNamed("vl-sync-handovr") > 0; }))
+      << "no hand-over thread goes by the name looked for";
 
   const auto quit = Steady::now();
   server->close();
