@@ -243,6 +243,16 @@ void ConnectionGate::stop() {
     const char byte = 0;
     if (::write(wake_[1], &byte, 1) != 1) logWarning("sync server: the connection gate's wake-up failed");
     thread_.join();
+    // A connection that never got in has no answer of ours to wait for: it is shut down now, rather than
+    // left to gRPC's shutdown, which would read on whatever a flood of it still sends.
+    {
+      MutexLock lock(mutex_);
+      for (auto& [fd, connection] : connections_) {
+        if (connection.everAdmitted || connection.answering > 0 || connection.closing) continue;
+        ::shutdown(connection.copy, SHUT_RDWR);
+        connection.closing = true;
+      }
+    }
     std::deque<int> unsent;
     std::set<int> stuck;
     {

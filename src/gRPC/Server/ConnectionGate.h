@@ -75,10 +75,11 @@ class ConnectionGate {
   int port() const { return port_; }
   // Starts accepting; every connection kept goes to `handover` on a hand-over thread.
   void start(Handover handover);
-  // Stops accepting, closes the connections still queued and lets go of the gate's duplicates;
-  // connections already handed over stay with gRPC, which closes them when it shuts down. No hand-over
-  // starts once stop() began; one that has not returned within half a second has its connection shut
-  // down, which ends a hand-over that reads it. stop() returns once every hand-over thread has ended, or
+  // Stops accepting, closes the connections still queued, shuts down those handed over that never got
+  // in (unless a call on one is being answered) and lets go of the gate's duplicates; the other
+  // connections handed over stay with gRPC, which closes them when it shuts down. No hand-over starts
+  // once stop() began; one that has not returned within half a second has its connection shut down,
+  // which ends a hand-over that reads it. stop() returns once every hand-over thread has ended, or
   // at the latest kStopBound after it began: the hand-overs still running then are logged and left.
   void stop();
 
