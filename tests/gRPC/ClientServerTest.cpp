@@ -1,8 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -302,6 +310,85 @@ TEST(Server, FirstCallsFromManyPeersAtOnceAndAStopDuringACall) {
   for (int i = 0; i < 2; ++i) {
     const int answer = code(replies.next());
     EXPECT_TRUE(answer == 200 || answer == 500) << answer;
+  }
+}
+
+// Where the serving device of the test below listens, in the environment of each attempt's process.
+constexpr const char* kServingPort = "VL_TEST_FIRST_CALLS_PORT";
+
+// Sixteen devices' first calls, in a process that has made no channel before; it ends with status 0
+// when every one was answered 200, else 1 after saying which were not. Each device connects once: more
+// of them make more first connects at once (eight met the fault half as often).
+[[noreturn]] void firstCallsOfAFreshProcess(int port) {
+  constexpr int kClients = 16;
+  int failed = 0;
+  {
+    Replies replies;
+    std::vector<std::unique_ptr<SyncNetworkClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.push_back(std::make_unique<SyncNetworkClient>());
+      clients.back()->connectWithIp("127.0.0.1", port);
+    }
+    for (auto& client : clients) {
+      client->authWithRequest(kAuth, replies.callback());
+      client->getChunksWithRequest(Json{{"access_token", "T"}, {"timestamp", 0}}, replies.callback());
+    }
+    for (int i = 0; i < 2 * kClients; ++i) {
+      const Json reply = replies.next(20);
+      if (code(reply) == 200) continue;
+      ++failed;
+      std::fprintf(stderr, "a first call was answered %s\n", reply.dump().c_str());
+    }
+  }
+  std::exit(failed == 0 ? 0 : 1);
+}
+
+// Runs the current test again in a process of its own, told `port`; its exit status, or -1. Its
+// output but what it says on stderr is dropped.
+int rerunWithServingPort(int port) {
+  char self[4096] = {};
+  if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  char* argv[] = {self, filter.data(), nullptr};
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+  variables.push_back(std::string(kServingPort) + "=" + std::to_string(port));
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  // A device that never gets an answer gives up after 20 s a call; one stuck past that is ended.
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    ::poll(nullptr, 0, 10);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Server, TheFirstCallsOfAFreshProcessAreAnswered) {
+  // A device's first call meets its process's first connects: each attempt's devices run in a process
+  // started afresh, this program again, while the serving device is this process. A process meets the
+  // fault once at most, in a few attempts of a hundred: so a hundred of them.
+  if (const char* port = std::getenv(kServingPort)) firstCallsOfAFreshProcess(std::atoi(port));
+  SyncNetworkServer server(std::make_shared<FakeHandler>());
+  server.startWithIp("127.0.0.1", 0);
+  ASSERT_TRUE(server.isServing());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    EXPECT_EQ(rerunWithServingPort(server.boundPort()), 0)
+        << "attempt " << attempt << " (status 1: a first call was not answered)";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -446,12 +447,17 @@ TEST(ConnectionGateFloodTest, AServerClosedWhileAFloodHoldsAHandOverInsideGRPCLe
   ASSERT_TRUE(flooder.connected());
   ASSERT_TRUE(within(20, [&] { return flooder.sent() > (1u << 20) || flooder.closedByServer(); }));
   ASSERT_FALSE(flooder.closedByServer()) << "gRPC ended the flood itself";
+  // What is looked for below is there to be seen (the flood may fill the socket's buffers before the
+  // gate has taken the connection).
+  ASSERT_TRUE(within(20, [] { return threadsNamed("vl-sync-handovr") > 0; }))
+      << "no hand-over thread goes by the name looked for";
 
   const auto quit = Steady::now();
   server->close();
   EXPECT_LT(Steady::now() - quit, std::chrono::seconds(3));
-  // A thread that was joined may stay listed for a moment while the kernel takes it away.
-  EXPECT_TRUE(within(2, [] { return threadsNamed("vl-sync-handovr") == 0; }))
+  // A hand-over the stop left behind ends with its connection, and a thread that was joined may stay
+  // listed for a moment while the kernel takes it away.
+  EXPECT_TRUE(within(10, [] { return threadsNamed("vl-sync-handovr") == 0; }))
       << "a hand-over outlived the server's close";
   EXPECT_TRUE(within(10, [&] { return flooder.closedByServer(); }));
   server.reset();
@@ -698,6 +704,69 @@ TEST_F(BareGateTest, AHandOverStuckInsideGRPCHoldsUpNeitherTheSweepNorTheStopAnd
     EXPECT_EQ(stall->inside, 0) << "a hand-over was still running after the stop";
   }
   EXPECT_TRUE(within(10, [&] { return device.closedByServer(); }));
+}
+
+TEST_F(BareGateTest, AHandOverBlockedElsewhereThanItsConnectionHoldsTheStopNoLongerThanItsBound) {
+  // gRPC may wait inside a hand-over on something other than the connection (a lock of its own), which
+  // shutting the connection down does not end. The stop leaves such a hand-over behind, and what the
+  // hand-over touches once it is let go outlives the gate.
+  struct Block {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false, returned = false;
+  };
+  auto block = std::make_shared<Block>();
+  const auto release = [block] {
+    std::lock_guard<std::mutex> lock(block->mutex);
+    block->released = true;
+    block->changed.notify_all();
+  };
+  vl::test::LogCapture capture;
+  vl::ConnectionGate::Options options;
+  options.sweepMs = 20;
+  gate = std::make_unique<vl::ConnectionGate>(options);
+  ASSERT_TRUE(gate->listen("127.0.0.1", 0));
+  gate->start([block](int fd) {
+    std::unique_lock<std::mutex> lock(block->mutex);
+    block->entered = true;
+    block->changed.notify_all();
+    block->changed.wait(lock, [&] { return block->released; });
+    ::close(fd);
+    block->returned = true;
+    block->changed.notify_all();
+  });
+  Stranger peer(gate->port());
+  ASSERT_TRUE(peer.connected());
+  {
+    std::unique_lock<std::mutex> lock(block->mutex);
+    ASSERT_TRUE(block->changed.wait_for(lock, std::chrono::seconds(30), [&] { return block->entered; }));
+  }
+
+  // On a thread of its own, so that a stop that waits for the hand-over is let go of at last.
+  std::promise<void> stopped;
+  std::future<void> done = stopped.get_future();
+  const auto stopping = Steady::now();
+  std::thread stopper([&] {
+    gate->stop();
+    stopped.set_value();
+  });
+  const bool returned = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  const auto took = Steady::now() - stopping;
+  if (!returned) release();
+  stopper.join();
+  ASSERT_TRUE(returned) << "the stop waited for a hand-over blocked elsewhere than its connection";
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_TRUE(vl::test::LogCapture::contains("left to end on their own"));
+
+  // The gate goes first; the hand-over, let go of, ends without touching what went with it.
+  gate.reset();
+  release();
+  {
+    std::unique_lock<std::mutex> lock(block->mutex);
+    EXPECT_TRUE(block->changed.wait_for(lock, std::chrono::seconds(30), [&] { return block->returned; }));
+  }
+  EXPECT_TRUE(within(10, [] { return threadsNamed("vl-sync-handovr") == 0; }))
+      << "the hand-over left behind never ended";
 }
 
 TEST_F(BareGateTest, AConnectionNeverWaitsForTheNextWhenTheSystemRefusesAHandOverThread) {

@@ -1,8 +1,10 @@
 #include "gRPC/Client/ClientCalls.h"
 
+#include <absl/base/internal/cycleclock.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -13,7 +15,27 @@
 
 namespace vl {
 
+namespace {
+
+// gRPC (1.51) reads errno for a connect's EINPROGRESS only after registering the new socket, which may
+// wait on a contended Abseil mutex; the first such wait of a process has Abseil measure the CPU's clock,
+// whose first try is a sysfs file most kernels lack, and the ENOENT it leaves makes gRPC take the connect
+// for failed: the first calls end UNAVAILABLE and the channel backs off a second. Measured once here,
+// before any channel of the process connects, no later wait touches errno that way.
+void measureAbseilClockOnce() {
+  static const bool measured = [] {
+    const int saved = errno;
+    (void)absl::base_internal::CycleClock::Frequency();
+    errno = saved;
+    return true;
+  }();
+  (void)measured;
+}
+
+}  // namespace
+
 ClientConnection::ClientConnection(const std::string& target) {
+  measureAbseilClockOnce();
   grpc::ChannelArguments args;
   args.SetMaxReceiveMessageSize(syncwire::kMaxMessageBytes);
   args.SetMaxSendMessageSize(syncwire::kMaxMessageBytes);

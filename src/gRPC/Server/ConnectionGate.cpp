@@ -31,8 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBacklog = 64;
-// How long stop() lets hand-overs in progress end on their own before it shuts their connections down:
-// the quit has three seconds in all, and gRPC's own shutdown needs the rest.
+// How long stop() lets hand-overs in progress end on their own before it shuts their connections down;
+// the rest of its bound is for the hand-overs that reading a closed connection ends.
 constexpr auto kHandoverStopWait = std::chrono::milliseconds(500);
 // What a stranger's answer, once our handler gave it, has to go out before the sweep may close it.
 constexpr auto kAnswerGrace = std::chrono::milliseconds(1000);
@@ -118,36 +118,36 @@ bool ConnectionGate::listen(const std::string& ip, int port) {
 
 void ConnectionGate::start(Handover handover) {
   if (listener_ < 0 || thread_.joinable()) return;
-  handovers_.handover = std::move(handover);
-  handovers_.most = options_.maxConnections + options_.maxConnections / 2;
+  handovers_->handover = std::move(handover);
+  handovers_->most = options_.maxConnections + options_.maxConnections / 2;
   thread_ = std::thread([this] { run(); });
 }
 
 void ConnectionGate::queueHandover(int fd) {
-  MutexLock lock(handovers_.mutex);
-  handovers_.waiting.push_back(fd);
+  MutexLock lock(handovers_->mutex);
+  handovers_->waiting.push_back(fd);
   startHandoverLocked();
 }
 
 bool ConnectionGate::startHandoverLocked() {
   // A hand-over may stay in gRPC as long as its peer keeps sending: one that waits gets a thread of its
   // own rather than waiting behind it. There are never more than the table holds connections.
-  if (handovers_.stopping || handovers_.idle >= handovers_.waiting.size() ||
-      handovers_.running >= handovers_.most) {
-    handovers_.changed.notify_one();
+  if (handovers_->stopping || handovers_->idle >= handovers_->waiting.size() ||
+      handovers_->running >= handovers_->most) {
+    handovers_->changed.notify_one();
     return true;
   }
   try {
     if (options_.handoverThreadStarting) options_.handoverThreadStarting();
-    handoverThreads_.emplace_back([this] { handOver(); });
-    ++handovers_.running;
-    handovers_.refused = false;
+    handoverThreads_.emplace_back([share = handovers_] { handOver(share); });
+    ++handovers_->running;
+    handovers_->refused = false;
     return true;
   } catch (const std::system_error& error) {
     // The gate's thread asks again each round; until then a running thread may take the connection.
-    if (!handovers_.refused) logWarningf("sync server: no hand-over thread: %s", error.what());
-    handovers_.refused = true;
-    handovers_.changed.notify_one();
+    if (!handovers_->refused) logWarningf("sync server: no hand-over thread: %s", error.what());
+    handovers_->refused = true;
+    handovers_->changed.notify_one();
     return false;
   }
 }
@@ -155,8 +155,8 @@ bool ConnectionGate::startHandoverLocked() {
 void ConnectionGate::tendHandovers(Time now) {
   std::vector<std::thread::id> ended;
   {
-    MutexLock lock(handovers_.mutex);
-    ended.swap(handovers_.ended);
+    MutexLock lock(handovers_->mutex);
+    ended.swap(handovers_->ended);
     startHandoverLocked();
   }
   // An ended thread has only its return left.
@@ -179,8 +179,8 @@ void ConnectionGate::tendHandovers(Time now) {
   if (givenUp.empty()) return;
   std::vector<int> dropped;
   {
-    MutexLock lock(handovers_.mutex);
-    auto& waiting = handovers_.waiting;
+    MutexLock lock(handovers_->mutex);
+    auto& waiting = handovers_->waiting;
     for (auto it = waiting.begin(); it != waiting.end();) {
       if (givenUp.count(*it) == 0) {
         ++it;
@@ -204,75 +204,111 @@ void ConnectionGate::tendHandovers(Time now) {
                   " queued connections closed: no hand-over thread took them");
 }
 
-void ConnectionGate::handOver() {
+void ConnectionGate::handOver(const std::shared_ptr<Handovers>& share) {
   // Fifteen characters at most: a longer name is refused and the thread keeps the gate's.
   pthread_setname_np(pthread_self(), "vl-sync-handovr");
-  Handovers& share = handovers_;
-  MutexLock lock(share.mutex);
-  while (!share.stopping) {
-    if (share.waiting.empty()) {
+  MutexLock lock(share->mutex);
+  while (!share->stopping) {
+    if (share->waiting.empty()) {
       // A few wait for the next connections; the rest end.
-      if (share.idle >= kIdleHandoverThreads) break;
-      ++share.idle;
-      share.changed.wait(lock);
-      --share.idle;
+      if (share->idle >= kIdleHandoverThreads) break;
+      ++share->idle;
+      share->changed.wait(lock);
+      --share->idle;
       continue;
     }
-    const int fd = share.waiting.front();
-    share.waiting.pop_front();
-    share.inside.insert(fd);
+    const int fd = share->waiting.front();
+    share->waiting.pop_front();
+    share->inside.insert(fd);
     lock.unlock();
-    share.handover(fd);
+    share->handover(fd);
     lock.lock();
-    share.inside.erase(fd);
+    share->inside.erase(fd);
   }
-  --share.running;
-  share.ended.push_back(std::this_thread::get_id());
-  share.changed.notify_all();
+  --share->running;
+  share->ended.push_back(std::this_thread::get_id());
+  share->changed.notify_all();
 }
 
 void ConnectionGate::stop() {
   const bool started = thread_.joinable();
   if (started) {
+    const Time began = Clock::now();
     // First, so that no hand-over starts while the gate winds down.
     {
-      MutexLock lock(handovers_.mutex);
-      handovers_.stopping = true;
-      handovers_.changed.notify_all();
+      MutexLock lock(handovers_->mutex);
+      handovers_->stopping = true;
+      handovers_->changed.notify_all();
     }
     const char byte = 0;
     if (::write(wake_[1], &byte, 1) != 1) logWarning("sync server: the connection gate's wake-up failed");
     thread_.join();
-  }
-  std::deque<int> unsent;
-  std::set<int> stuck;
-  if (started) {
-    Handovers& share = handovers_;
-    MutexLock lock(share.mutex);
-    unsent.swap(share.waiting);
-    const auto deadline = Clock::now() + kHandoverStopWait;
-    while (share.running > 0 && Clock::now() < deadline) share.changed.wait_until(lock, deadline);
-    stuck = share.inside;
-  }
-  if (!stuck.empty()) {
-    // gRPC reads a connection inside its hand-over until the connection ends: ending it ends the call.
-    logWarningf("sync server: %zu connection hand-overs still in gRPC; their connections are shut down",
-                stuck.size());
-    MutexLock lock(mutex_);
-    for (int fd : stuck) {
-      if (auto it = connections_.find(fd); it != connections_.end()) ::shutdown(it->second.copy, SHUT_RDWR);
+    // A connection that never got in has no answer of ours to wait for: it is shut down now, rather than
+    // left to gRPC's shutdown, which would read on whatever a flood of it still sends.
+    {
+      MutexLock lock(mutex_);
+      for (auto& [fd, connection] : connections_) {
+        if (connection.everAdmitted || connection.answering > 0 || connection.closing) continue;
+        ::shutdown(connection.copy, SHUT_RDWR);
+        connection.closing = true;
+      }
+    }
+    std::deque<int> unsent;
+    std::set<int> stuck;
+    {
+      Handovers& share = *handovers_;
+      MutexLock lock(share.mutex);
+      unsent.swap(share.waiting);
+      const Time deadline = began + kHandoverStopWait;
+      while (share.running > 0 && Clock::now() < deadline) share.changed.wait_until(lock, deadline);
+      stuck = share.inside;
+    }
+    // Never given to gRPC: still the gate's to close.
+    for (int fd : unsent) closeQuietly(fd);
+    if (!stuck.empty()) {
+      // gRPC reads a connection inside its hand-over until the connection ends: ending it ends the call.
+      logWarningf("sync server: %zu connection hand-overs still in gRPC; their connections are shut down",
+                  stuck.size());
+      MutexLock lock(mutex_);
+      for (int fd : stuck) {
+        if (auto it = connections_.find(fd); it != connections_.end()) ::shutdown(it->second.copy, SHUT_RDWR);
+      }
+    }
+    if (const std::size_t left = endHandovers(began + kStopBound); left > 0) {
+      logWarningf(
+          "sync server: %zu connection hand-overs still in gRPC %lld ms after the stop began; "
+          "left to end on their own",
+          left, static_cast<long long>(kStopBound.count()));
     }
   }
-  for (std::thread& thread : handoverThreads_) thread.join();
-  handoverThreads_.clear();
-  // Never given to gRPC: still the gate's to close.
-  for (int fd : unsent) closeQuietly(fd);
   closeQuietly(wake_[0]);
   closeQuietly(wake_[1]);
   closeQuietly(listener_);
   MutexLock lock(mutex_);
   for (auto& [fd, connection] : connections_) closeQuietly(connection.copy);
   connections_.clear();
+}
+
+std::size_t ConnectionGate::endHandovers(Time deadline) {
+  Handovers& share = *handovers_;
+  std::vector<std::thread::id> ended;
+  std::size_t left = 0;
+  {
+    MutexLock lock(share.mutex);
+    while (share.running > 0 && Clock::now() < deadline) share.changed.wait_until(lock, deadline);
+    left = share.running;
+    ended.swap(share.ended);
+  }
+  // An ended thread has only its return left; one still running holds the shared state until it ends.
+  for (std::thread& thread : handoverThreads_) {
+    if (std::find(ended.begin(), ended.end(), thread.get_id()) != ended.end()) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
+  }
+  handoverThreads_.clear();
+  return left;
 }
 
 void ConnectionGate::run() {

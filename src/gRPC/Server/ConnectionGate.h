@@ -8,6 +8,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -40,8 +41,11 @@ namespace vl {
 // and hand-over threads give them to gRPC, one more whenever a connection would wait (never more than
 // the table holds connections; a few stay waiting for the next). Accepting and sweeping never wait for
 // gRPC, and a connection still queued or inside a slow hand-over is swept like any other, which ends
-// that hand-over. The queue's lock is a leaf too; neither lock is held while gRPC is called. stop()
-// joins every hand-over thread, so nothing the hand-over uses is touched after it.
+// that hand-over. The queue's lock is a leaf too; neither lock is held while gRPC is called. stop() is
+// bounded: a hand-over still in gRPC then (blocked on something other than its connection) is left to
+// end on its own. The state hand-overs share is owned by them as well as by the gate, so a hand-over left
+// behind touches nothing that went with the gate; what the Handover itself reaches is its owner's to
+// keep alive while it runs.
 class ConnectionGate {
  public:
   struct Options {
@@ -56,7 +60,8 @@ class ConnectionGate {
     // system refuses. For tests.
     std::function<void()> handoverThreadStarting;
   };
-  // Takes the connection; from then on gRPC owns the descriptor. It may not return for a long while.
+  // Takes the connection; from then on gRPC owns the descriptor. It may not return for a long while,
+  // and may still run after stop() returned and the gate is gone.
   using Handover = std::function<void(int fd)>;
 
   explicit ConnectionGate(Options options);
@@ -70,14 +75,18 @@ class ConnectionGate {
   int port() const { return port_; }
   // Starts accepting; every connection kept goes to `handover` on a hand-over thread.
   void start(Handover handover);
-  // Stops accepting, closes the connections still queued and lets go of the gate's duplicates;
-  // connections already handed over stay with gRPC, which closes them when it shuts down. No hand-over
-  // starts once stop() began; one that has not returned within half a second has its connection shut
-  // down, which ends it, and stop() returns once every hand-over thread has ended.
+  // Stops accepting, closes the connections still queued, shuts down those handed over that never got
+  // in (unless a call on one is being answered) and lets go of the gate's duplicates; the other
+  // connections handed over stay with gRPC, which closes them when it shuts down. No hand-over starts
+  // once stop() began; one that has not returned within half a second has its connection shut down,
+  // which ends a hand-over that reads it. stop() returns once every hand-over thread has ended, or
+  // at the latest kStopBound after it began: the hand-overs still running then are logged and left.
   void stop();
 
   // Hand-over threads kept waiting for the next connection.
   static constexpr std::size_t kIdleHandoverThreads = 2;
+  // The longest stop(): the quit has three seconds in all, and gRPC's own shutdown needs the rest.
+  static constexpr std::chrono::milliseconds kStopBound{1000};
 
   // The connection a call came on. gRPC names it by a descriptor number only, and the number is used
   // again once gRPC lets it go: so a call takes its caller when it arrives, while its connection
@@ -122,7 +131,7 @@ class ConnectionGate {
     bool answerGraceGiven = false;
   };
 
-  // What the gate's thread and the hand-over threads share.
+  // What the gate's thread and the hand-over threads share; each hand-over thread owns it too.
   struct Handovers {
     Mutex mutex;
     ConditionVariable changed;
@@ -145,12 +154,16 @@ class ConnectionGate {
   // On the gate's thread: queues the connection, and starts a hand-over thread when none waits for it.
   void queueHandover(int fd);
   // Starts a hand-over thread when a queued connection would wait; false when the system refused one.
-  bool startHandoverLocked() VL_REQUIRES(handovers_.mutex);
+  bool startHandoverLocked() VL_REQUIRES(handovers_->mutex);
   // On the gate's thread, each round: joins the hand-over threads that ended, asks again for a thread a
   // queued connection still lacks, and closes queued connections the sweep has given up on, as no
   // hand-over would take them in time.
   void tendHandovers(Time now);
-  void handOver();
+  // A hand-over thread: touches nothing of the gate but `share`.
+  static void handOver(const std::shared_ptr<Handovers>& share);
+  // Waits at most until `deadline` for every hand-over thread to end; the gate's thread has ended.
+  // Joins those that did and leaves the others; answers how many were left.
+  std::size_t endHandovers(Time deadline);
   // False when accepting must pause (the process is out of descriptors or memory).
   bool accept(Time now);
   // A line about a connection, at most one a second: a flood of connections is not a flood of lines. The
@@ -168,7 +181,7 @@ class ConnectionGate {
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   int port_ = 0;
-  Handovers handovers_;
+  const std::shared_ptr<Handovers> handovers_ = std::make_shared<Handovers>();
   // The hand-over threads not yet joined: the gate's thread adds and joins them, and stop() once that
   // thread has ended.
   std::list<std::thread> handoverThreads_;

@@ -50,8 +50,9 @@ constexpr std::size_t kServerMemoryBytes = 256 * 1024 * 1024;
 
 void SyncNetworkServer::stop(const Options& options, Running& run) {
   run.closing = true;
-  // Every hand-over has returned once the gate stopped, so gRPC is never given a connection after it
-  // shut down.
+  // A hand-over that starts from now on closes its connection instead; one still in gRPC once the
+  // gate's bounded stop returned is left in it, and gRPC disconnects a connection added once its
+  // shutdown began.
   run.gate->stop();
   const auto grace = std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::duration<double>(options.closeGraceSeconds));
@@ -141,10 +142,12 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
         }
       }))
     logErrorf("sync server: its loop stopped before it listened on port %d", bound);
-  // The gate's stop joins every hand-over, and the server goes only after it: the hand-overs may use
-  // what they point to.
-  run->gate->start([running = run.get()](int fd) {
-    if (running->closing) {
+  // A hand-over the gate's stop left behind may still be in gRPC after the close: it holds the server,
+  // and the queue and service gRPC reaches through it, until it returns. Held weakly otherwise, as the
+  // gate that keeps this block is the server's own.
+  run->gate->start([weak = std::weak_ptr<Running>(run)](int fd) {
+    const std::shared_ptr<Running> running = weak.lock();
+    if (!running || running->closing) {
       ::close(fd);
     } else {
       grpc::AddInsecureChannelFromFd(running->server.get(), fd);

@@ -48,7 +48,7 @@ class SyncNetworkServer {
   struct Running;
 
   std::shared_ptr<ServerRequestHandler> handler() const;
-  // Stops the gate, every hand-over with it, then gRPC and the loop.
+  // Stops the gate and its hand-overs (one it leaves behind keeps what it reaches), then gRPC and the loop.
   static void stop(const Options& options, Running& run);
 
   Options options_;
