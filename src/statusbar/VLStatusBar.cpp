@@ -82,7 +82,26 @@ VLStatusBar::WindowActions& VLStatusBar::windowActions() {
   return *actions;
 }
 
-void VLStatusBar::setWindowActions(WindowActions actions) { windowActions() = std::move(actions); }
+namespace {
+
+// Whether a press found its window missing since the window actions were last installed: one line per
+// hot key tells enough, however often the user presses it meanwhile.
+struct MissingWindowLogged {
+  bool main = false;
+  bool record = false;
+};
+
+MissingWindowLogged& missingWindowLogged() {
+  static MissingWindowLogged logged;
+  return logged;
+}
+
+}  // namespace
+
+void VLStatusBar::setWindowActions(WindowActions actions) {
+  windowActions() = std::move(actions);
+  missingWindowLogged() = {};
+}
 
 VLStatusBar& VLStatusBar::shared() {
   // Never destroyed in the program: hot keys and monitors stay until the process ends.
@@ -232,8 +251,7 @@ void VLStatusBar::wakeupOrHidden() {
     toggle();
     return;
   }
-  static bool logged = false;
-  if (!std::exchange(logged, true))
+  if (!std::exchange(missingWindowLogged().main, true))
     logWarning("hot keys: the main hot key was pressed; there is no main window yet");
 }
 
@@ -241,10 +259,9 @@ void VLStatusBar::onHotKey(std::int64_t hotKeyID) {
   if (hotKeyID == kMainHotKeyID) {
     wakeupOrHidden();
   } else if (hotKeyID == kRecordHotKeyID) {
-    static bool logged = false;
     if (const auto& toggle = windowActions().toggleRecordWindow) {
       toggle();
-    } else if (!std::exchange(logged, true)) {
+    } else if (!std::exchange(missingWindowLogged().record, true)) {
       logWarning("hot keys: the record window's hot key was pressed; there is no record window yet");
     }
   }

@@ -46,7 +46,7 @@ class VLStatusBar : public std::enable_shared_from_this<VLStatusBar> {
   static constexpr std::int64_t kDoubleTapMs = 299;
 
   // What the hot keys do to our windows. The window registry installs them when its windows exist;
-  // until then a press is only logged (once).
+  // until then a press is only logged (once for each installing of them).
   struct WindowActions {
     // Hides the main window when it is the key window, otherwise shows it.
     std::function<void()> activeOrInactiveVellisto;

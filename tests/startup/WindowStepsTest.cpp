@@ -12,7 +12,6 @@
 #include "Windows/Main/WindowCenter.h"
 #include "Windows/Main/list/HintTable2.h"
 #include "Windows/Main/paste/PastePopoverViewController.h"
-#include "ui/view/CustomView.h"
 #include "Windows/Permission/PermissionView2.h"
 #include "Windows/Permission/PermissionWindow.h"
 #include "Windows/Pins/PinScreens.h"
@@ -30,6 +29,7 @@
 #include "ui/panels/MainViewHooks.h"
 #include "ui/panels/PanelCenter.h"
 #include "ui/panels/PopoverCenter.h"
+#include "ui/view/CustomView.h"
 
 namespace vl::test {
 namespace {
@@ -130,8 +130,16 @@ class MainRoadTest : public StartupFixture {
       const int before = captured_.load();
       copyFromOtherProgram(text);
       waitForCapture(before);
+      // The icon pulses before the record is written; the list reads the written one.
+      waitFor([&] {
+        auto latest = VLEngine::shared().getLatest();
+        return latest && latest->context() == text;
+      });
     }
     ASSERT_EQ(captured_.load(), 3);
+    // The user opens the window after copying. The listing takes records stamped before it starts; on
+    // a clock that stood still the last copy's stamp, rounded to the microsecond, may not be.
+    dispatch::MainLoop::advance(100);
     workspace_->setFrontmostApplication(
         RunningApplication::fromDesktopEntry("/usr/share/applications/editor.desktop", true));
     StartupEnvironment::keys->clearPostedKeys();

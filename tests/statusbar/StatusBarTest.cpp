@@ -294,12 +294,17 @@ TEST_F(StatusBarTest, ClicksInOtherProgramsTellThePlacementWhere) {
   EXPECT_EQ(clicks_, (std::vector<ui::Point>{{1500, 300}, {20, 40}}));
 }
 
+// Once for each hot key until the window actions are installed again.
 TEST_F(StatusBarTest, WithoutAMainWindowThePressIsLoggedOnce) {
   VLStatusBar::setWindowActions({});
   start();
-  press(9, kCtrlAlt);
-  press(9, kCtrlAlt);
+  for (int i = 0; i < 2; ++i) {
+    press(9, kCtrlAlt);
+    press(15, kCtrlAlt);
+  }
   EXPECT_EQ(log_->count("hot keys: the main hot key was pressed; there is no main window yet"), 1);
+  EXPECT_EQ(log_->count("hot keys: the record window's hot key was pressed; there is no record window yet"),
+            1);
 }
 
 }  // namespace
