@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "ui/view/CustomView.h"
 #include "lookup/WebUnavailableView.h"
 #include "lookup/WebViewToolbar.h"
 #include "platform/system/web/WebView.h"
+#include "ui/view/CustomView.h"
 
 namespace vl {
 

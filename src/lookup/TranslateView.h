@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "ui/view/CustomView.h"
 #include "lookup/PronounceView.h"
 #include "lookup/TranslateItem.h"
 #include "platform/ui/text/TextView.h"
+#include "ui/view/CustomView.h"
 
 namespace vl {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "ui/view/CustomView.h"
 #include "platform/ui/text/TextView.h"
+#include "ui/view/CustomView.h"
 
 namespace vl {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "ui/view/CustomView.h"
 #include "theme/VLThemeCategories.h"
+#include "ui/view/CustomView.h"
 
 namespace vl {
 

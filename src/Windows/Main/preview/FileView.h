@@ -8,13 +8,13 @@
 
 #include "Windows/Main/list/RowServices.h"
 #include "Windows/Main/list/TransferProgressView.h"
-#include "ui/view/CustomView.h"
 #include "Windows/Main/preview/FilePermissionView.h"
 #include "core/files/VLFileInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/TextView.h"
 #include "theme/VLThemeObject.h"
+#include "ui/view/CustomView.h"
 
 namespace vl {
 
