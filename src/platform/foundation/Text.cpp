@@ -56,24 +56,6 @@ Decoded decodeAt(std::string_view s, std::size_t i) {
 
 inline std::size_t unitsOf(const Decoded& d) { return d.valid && d.cp >= 0x10000 ? 2 : 1; }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The number of ASCII bytes from `i` on, looked at eight at a time: long texts are mostly ASCII, and every
 // walk below skips such stretches without decoding them.
 std::size_t asciiRun(std::string_view s, std::size_t i, std::size_t limit) {
@@ -242,6 +224,25 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
+void appendCodePointAsUtf8(std::string& out, char32_t c) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 bool isValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     i += asciiRun(text, i, text.size());
@@ -262,7 +263,7 @@ std::string sanitizeUtf8(std::string_view text) {
     if (d.valid)
       out.append(text.substr(i, d.bytes));
     else
-      appendUtf8(out, 0xFFFD);
+      appendCodePointAsUtf8(out, 0xFFFD);
     i += d.bytes;
   }
   return out;

@@ -70,6 +70,8 @@ std::string trimWhitespace(std::string_view text);
 std::vector<std::string> splitLines(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
+// Appends `c` as UTF-8; a surrogate or a value past Unicode is written as U+FFFD, as bad bytes are read.
+void appendCodePointAsUtf8(std::string& out, char32_t c);
 // Replaces every invalid sequence with U+FFFD.
 std::string sanitizeUtf8(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/text/TextMetrics.h"
 
 namespace vl::paint {
@@ -24,23 +25,8 @@ constexpr std::size_t kDrawLimit = 16384;
 constexpr std::size_t kCachedTextBytes = 4096;
 
 void appendUtf8(std::string& out, char32_t c) {
-  // NUL, surrogates and values past Unicode are shown as the replacement character, as bad bytes are.
-  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  // NUL is shown as the replacement character too, as bad bytes are.
+  appendCodePointAsUtf8(out, c == 0 ? 0xFFFD : c);
 }
 
 // Valid UTF-8 for Pango, at most `limit` code points.

@@ -136,22 +136,30 @@ struct X11TrayIcon::XSide {
     if (data) XFree(data);
   }
 
-  // A CARDINAL of the manager's; nullopt when it has none.
-  std::optional<long> managerCardinal(const char* name) {
-    if (manager == None) return std::nullopt;
+  // Up to `most` CARDINALs of the manager's property `name`; empty when it has none.
+  std::vector<unsigned long> managerCardinals(const char* name, long most) {
+    std::vector<unsigned long> values;
+    if (manager == None) return values;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     X11ErrorTrap trap(x.get());
-    std::optional<long> value;
-    if (XGetWindowProperty(x.get(), manager, x.atom(name), 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && format == 32 && count == 1) {
-      value = *reinterpret_cast<const long*>(data);
+    if (XGetWindowProperty(x.get(), manager, x.atom(name), 0, most, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+      const auto* items = reinterpret_cast<const unsigned long*>(data);
+      values.assign(items, items + count);
     }
     if (data) XFree(data);
-    return value;
+    return values;
+  }
+
+  // A CARDINAL of the manager's; nullopt when it has none.
+  std::optional<long> managerCardinal(const char* name) {
+    auto values = managerCardinals(name, 1);
+    if (values.size() != 1) return std::nullopt;
+    return static_cast<long>(values[0]);
   }
 
   // Trays that embed through a socket size the icon by its size hints, and an icon without them gets
@@ -214,22 +222,10 @@ struct X11TrayIcon::XSide {
   // The tray's foreground colour (_NET_SYSTEM_TRAY_COLORS, its normal colour first): a light one is drawn
   // on a dark background. nullopt when the tray gives none.
   std::optional<bool> shadeFromTrayColours() {
-    if (manager == None) return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    X11ErrorTrap trap(x.get());
-    std::optional<bool> shade;
-    if (XGetWindowProperty(x.get(), manager, x.atom("_NET_SYSTEM_TRAY_COLORS"), 0, 12, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data && format == 32 && count >= 3) {
-      const auto* c = reinterpret_cast<const unsigned long*>(data);
-      auto unit = [](unsigned long v) { return static_cast<double>(std::min(v, 65535UL)) / 65535.0; };
-      shade = luminance(unit(c[0]), unit(c[1]), unit(c[2])) > 0.5;
-    }
-    if (data) XFree(data);
-    return shade;
+    const auto c = managerCardinals("_NET_SYSTEM_TRAY_COLORS", 12);
+    if (c.size() < 3) return std::nullopt;
+    auto unit = [](unsigned long v) { return static_cast<double>(std::min(v, 65535UL)) / 65535.0; };
+    return luminance(unit(c[0]), unit(c[1]), unit(c[2])) > 0.5;
   }
 
   void learnShade() {
