@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Files.h"
@@ -48,6 +49,27 @@ class PlaceRoadsX11Test : public RoadTest {
     XWindowAttributes a{};
     XGetWindowAttributes(keys_, top, &a);
     return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+  }
+
+  // Waits until the program holds the work area the window manager set for the monitors now: the manager
+  // sets it once it has heard of them itself, which may be after the program has, and a window shown in
+  // between is placed inside the area of the monitors before.
+  ::testing::AssertionResult workAreaIs(const std::string& area) {
+    constexpr std::string_view kLine = "work area now ";
+    std::string last;
+    const bool settled = waitUntil(
+        [&] {
+          const std::string text = program_->errors();
+          const auto at = text.rfind(kLine);
+          last = at == std::string::npos
+                     ? ""
+                     : text.substr(at + kLine.size(), text.find('\n', at) - at - kLine.size());
+          return last == area;
+        },
+        kProgramAnswerMs);
+    if (settled) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the work area is \"" << last << "\", not " << area << "\n"
+                                         << program_->errors();
   }
 
   test::TempDir root_{"vl-placeroads"};
@@ -291,11 +313,13 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
   monitors.announce();
   ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  ASSERT_TRUE(workAreaIs("1280x800+0+0"));
   XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
   XSync(keys_, False);
   ASSERT_TRUE(showMain());
   ASSERT_TRUE(waitUntil([&] { return !wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
-      << "centred on the dock, at " << text(p);
+      << "centred on the dock, at " << text(p) << "\n"
+      << program_->errors();
   const std::size_t docked = program_->count("monitors now");
   monitors.remove("dock");
   monitors.announce();
