@@ -72,6 +72,8 @@ class PlaceRoadsX11Test : public RoadTest {
                                          << program_->errors();
   }
 
+  void preferencesFitsAt(int dpi);
+
   test::TempDir root_{"vl-placeroads"};
 };
 
@@ -380,18 +382,18 @@ TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePri
       << program_->errors();
 }
 
-// At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than Preferences with its tallest pane
-// (650 points wide, near 600 high): the window is made to fit the screen, its frame, title bar and all,
-// and its pane scrolls in it.
-TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
-  const Density twice(keys_, 192);
+// At 144 dpi the 1280 x 800 screen is 853 x 533 points, at 192 dpi 640 x 400, both smaller than
+// Preferences with its tallest pane (650 points wide, near 600 high): the window is made to fit the
+// screen, its frame, title bar and all, and its pane scrolls in it.
+void PlaceRoadsX11Test::preferencesFitsAt(int dpi) {
+  const Density denser(keys_, dpi);
   const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
   const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
 
   ASSERT_NO_FATAL_FAILURE(start());
   const ::Window preferences = openPreferences();
   ASSERT_NE(preferences, None) << program_->errors();
-  // The General pane, the tallest, at twice the size it has at 96 dpi, had it not been made to fit.
+  // The General pane, the tallest, larger than at 96 dpi, had it not been made to fit.
   ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
   ASSERT_TRUE(windowManagerCaughtUp(keys_));
   Outer outer;
@@ -403,6 +405,12 @@ TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
       << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
       << program_->errors();
 }
+
+TEST_F(PlaceRoadsX11Test, AtOneAndAHalfTimesTheDensityPreferencesIsMadeToFitTheScreen) {
+  preferencesFitsAt(144);
+}
+
+TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) { preferencesFitsAt(192); }
 
 // At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than the main window (680 x 513): it is
 // made to fit the screen, its tabs and search field at its top, where the keys typed arrive.
