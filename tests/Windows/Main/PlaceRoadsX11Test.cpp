@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Files.h"
@@ -49,6 +50,29 @@ class PlaceRoadsX11Test : public RoadTest {
     XGetWindowAttributes(keys_, top, &a);
     return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
   }
+
+  // Waits until the program holds the work area the window manager set for the monitors now: the manager
+  // sets it once it has heard of them itself, which may be after the program has, and a window shown in
+  // between is placed inside the area of the monitors before.
+  ::testing::AssertionResult workAreaIs(const std::string& area) {
+    constexpr std::string_view kLine = "work area now ";
+    std::string last;
+    const bool settled = waitUntil(
+        [&] {
+          const std::string text = program_->errors();
+          const auto at = text.rfind(kLine);
+          last = at == std::string::npos
+                     ? ""
+                     : text.substr(at + kLine.size(), text.find('\n', at) - at - kLine.size());
+          return last == area;
+        },
+        kProgramAnswerMs);
+    if (settled) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the work area is \"" << last << "\", not " << area << "\n"
+                                         << program_->errors();
+  }
+
+  void preferencesFitsAt(int dpi);
 
   test::TempDir root_{"vl-placeroads"};
 };
@@ -291,11 +315,13 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
   monitors.announce();
   ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  ASSERT_TRUE(workAreaIs("1280x800+0+0"));
   XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
   XSync(keys_, False);
   ASSERT_TRUE(showMain());
   ASSERT_TRUE(waitUntil([&] { return !wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
-      << "centred on the dock, at " << text(p);
+      << "centred on the dock, at " << text(p) << "\n"
+      << program_->errors();
   const std::size_t docked = program_->count("monitors now");
   monitors.remove("dock");
   monitors.announce();
@@ -356,18 +382,18 @@ TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePri
       << program_->errors();
 }
 
-// At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than Preferences with its tallest pane
-// (650 points wide, near 600 high): the window is made to fit the screen, its frame, title bar and all,
-// and its pane scrolls in it.
-TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
-  const Density twice(keys_, 192);
+// At 144 dpi the 1280 x 800 screen is 853 x 533 points, at 192 dpi 640 x 400, both smaller than
+// Preferences with its tallest pane (650 points wide, near 600 high): the window is made to fit the
+// screen, its frame, title bar and all, and its pane scrolls in it.
+void PlaceRoadsX11Test::preferencesFitsAt(int dpi) {
+  const Density denser(keys_, dpi);
   const int screenWidth = DisplayWidth(keys_, DefaultScreen(keys_));
   const int screenHeight = DisplayHeight(keys_, DefaultScreen(keys_));
 
   ASSERT_NO_FATAL_FAILURE(start());
   const ::Window preferences = openPreferences();
   ASSERT_NE(preferences, None) << program_->errors();
-  // The General pane, the tallest, at twice the size it has at 96 dpi, had it not been made to fit.
+  // The General pane, the tallest, larger than at 96 dpi, had it not been made to fit.
   ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
   ASSERT_TRUE(windowManagerCaughtUp(keys_));
   Outer outer;
@@ -379,6 +405,12 @@ TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) {
       << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
       << program_->errors();
 }
+
+TEST_F(PlaceRoadsX11Test, AtOneAndAHalfTimesTheDensityPreferencesIsMadeToFitTheScreen) {
+  preferencesFitsAt(144);
+}
+
+TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityPreferencesIsMadeToFitTheScreen) { preferencesFitsAt(192); }
 
 // At 192 dpi the 1280 x 800 screen is 640 x 400 points, smaller than the main window (680 x 513): it is
 // made to fit the screen, its tabs and search field at its top, where the keys typed arrive.

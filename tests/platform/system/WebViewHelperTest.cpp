@@ -2,6 +2,7 @@
 // The toolkit's headers before any X11 header: Xlib's macros (Status, None) would break them.
 #include <gtest/gtest.h>
 #include "platform/system/web/WebHelperProcess.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/view/NativeSurfaceView.h"
 #include "platform/ui/window/Window.h"
 #include "platform/ui/window/WindowServer.h"
@@ -163,6 +164,35 @@ TEST_F(NativeSurfaceX11Test, TheChildWindowFollowsItsViewAndGoesWithIt) {
   surface.reset();
   window_->contentView()->setNeedsDisplay(true);
   EXPECT_TRUE(waitUntil([&] { return geometry(child).w == 0; })) << "the child window outlived its view";
+}
+
+// In a scroll view (a window made to fit a small screen), the child window shows the part of its view
+// that is scrolled into sight, moves as the document scrolls, and leaves the scrollers that float over
+// the edges in sight.
+TEST_F(NativeSurfaceX11Test, InAScrollViewTheChildWindowKeepsClearOfTheScrollers) {
+  window_ = ui::Window::create({100, 100, 400, 300}, ui::WindowStyle::Titled);
+  auto scroll = ui::ScrollView::create({0, 0, 400, 300});
+  scroll->setHasVerticalScroller(true);
+  scroll->setHasHorizontalScroller(true);
+  scroll->setDocumentView(ui::View::create({0, 0, 800, 600}));
+  window_->contentView()->addSubview(scroll);
+  auto surface = std::make_shared<ui::NativeSurfaceView>(ui::Rect{0, 0, 500, 600});
+  scroll->documentView()->addSubview(surface);
+  window_->orderFront();
+  ASSERT_TRUE(waitUntil([&] { return surface->nativeWindow() != 0; }));
+  const ::Window child = surface->nativeWindow();
+  constexpr unsigned kBar = static_cast<unsigned>(ui::Scroller::kWidth);
+  Geometry g;
+  EXPECT_TRUE(waitUntil([&] {
+    return (g = geometry(child)) == Geometry{0, 0, 400 - kBar, 300 - kBar, true};
+  })) << g.w
+      << "x" << g.h << "+" << g.x << "+" << g.y;
+  // Scrolled right by 300 points: only the surface's last 200 points are left in sight.
+  scroll->scrollToPoint({300, scroll->documentVisibleRect().minY()});
+  EXPECT_TRUE(waitUntil([&] {
+    return (g = geometry(child)) == Geometry{0, 0, 200, 300 - kBar, true};
+  })) << g.w
+      << "x" << g.h << "+" << g.x << "+" << g.y;
 }
 
 #ifdef VL_WEBVIEW_HELPER

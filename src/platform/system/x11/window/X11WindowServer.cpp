@@ -653,6 +653,16 @@ void X11WindowServer::desktopChanged(DesktopState state) {
     }
     logf("X11 windows: monitors now %s", list.empty() ? "none (the whole screen)" : list.c_str());
   }
+  // The window manager sets the work area for new monitors only after it has heard of them itself: a
+  // window placed in between is placed inside the area of the monitors before.
+  if (state.workArea != desktop_.workArea) {
+    const std::string area =
+        state.workArea
+            ? std::to_string(state.workArea->width) + "x" + std::to_string(state.workArea->height) + "+" +
+                  std::to_string(state.workArea->x) + "+" + std::to_string(state.workArea->y)
+            : std::string("none");
+    logf("X11 windows: work area now %s", area.c_str());
+  }
   desktop_ = state;
   setDesktopScale(state.scale);
   const ScreenSpace space = screenSpaceFor(state.monitors, state.root, state.scale);
