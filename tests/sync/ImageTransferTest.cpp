@@ -323,7 +323,8 @@ TEST_F(TransferRegistry, ATransferHoldsWhatArrivedAndTheImagesArrivingAtOnceAreC
   const std::string full(FileTransferEntity::kSliceBytes, 'x');
   const std::size_t before = heapInUse();
   ASSERT_TRUE(center().appendSlice(big, FileTransferEntity::kMaxSlices, full));
-  EXPECT_LT(heapInUse() - before, 2 * full.size());
+  // Other threads may free some of theirs meanwhile: the heap may end up smaller than it began.
+  EXPECT_LT(heapInUse(), before + 2 * full.size());
   EXPECT_EQ(center().bytesHeld(), full.size());
   center().resetForTesting();
 
