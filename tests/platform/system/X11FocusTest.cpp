@@ -113,12 +113,23 @@ TEST_P(X11FocusTest, TheWaitForTheFocusEndsByItsBoundWhileOtherClientsFightForIt
   // Far longer than the bound, so a loaded machine does not fail it; a wait that never ends does.
   constexpr int kGiveUpMs = 10 * kWaitMs;
   const bool ended = wait.wait_for(std::chrono::milliseconds(kGiveUpMs)) == std::future_status::ready;
+  // What one look at the server takes in this process while the fight goes on: the server serves the
+  // fighters' flood beside it and the fighters' threads take the cores, and the wait's last looks cannot
+  // be quicker than that. Under a sanitizer, with every core busy, the wait once took 3.7 s in all.
+  long lookMs = 0;
+  if (ended) {
+    const auto lookStart = std::chrono::steady_clock::now();
+    XSync(connection->get(), False);
+    lookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lookStart)
+            .count();
+  }
   // Once the fight stops, even a wait that would not end by itself does.
   for (auto& fighter : fighters) fighter->stop();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(wait.get());
   EXPECT_TRUE(ended) << "still waiting after " << kGiveUpMs << " ms";
-  // The bound, and what one look at the server takes on a busy machine.
-  EXPECT_LT(took.count(), kWaitMs + 1500);
+  // The bound, and a few looks at the server on a busy machine.
+  EXPECT_LT(took.count(), kWaitMs + 1500 + 4 * lookMs) << "one look at the server took " << lookMs << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, X11FocusTest, ::testing::Values(false, true),
