@@ -262,9 +262,12 @@ void ClipboardListener::autoPick(const std::shared_ptr<CopyEntity>& entity,
   VLEngine& engine = VLEngine::shared();
   for (const std::string& pinTabId : PinManager::shared().autoPick(chunk, extra)) {
     auto record = engine.findContext(entity->string(), entity->jsonData(), pinTabId);
-    if (!record) record = engine.append(chunk->context(), chunk->rich(), chunk->json(), pinTabId);
-    // A tab's tip stands only in a tab without records.
-    if (auto tab = PinManager::shared().getTabOfId(pinTabId)) tab->dropTipBesideRecords();
+    if (!record) {
+      // A tab's tip stands only in a tab without records: it goes as the first one comes in, as when
+      // records are moved in.
+      if (auto tab = PinManager::shared().getTabOfId(pinTabId)) tab->deleteDefaultTipIfNeeded();
+      record = engine.append(chunk->context(), chunk->rich(), chunk->json(), pinTabId);
+    }
     SortedTableHelper::notify(pinTabId, record, false);
   }
 }

@@ -66,7 +66,7 @@ class PinTab : public VLStoreTab, public std::enable_shared_from_this<PinTab> {
 
   // One empty doc with the tip record, head and tail of the chain.
   void defaultDoc();
-  // Empties the tab when its only record is the tip, so records moved in stand alone.
+  // Empties the tab when its only record is the tip, so records moved or auto-picked in stand alone.
   void deleteDefaultTipIfNeeded();
   // Takes the tip out of a tab that holds records beside it (a doc written before the tip went with
   // the first record in), so it never lists as a row of its own.

@@ -1,6 +1,5 @@
 #include "Windows/Preferences/PreferencesViewController.h"
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -142,21 +141,12 @@ void PreferencesViewController::tabControllerDidChangeHeight(float height, VLTab
   const double h = height;
   const std::shared_ptr<ui::Screen> screen = window->screen();
   const ui::Rect area = screen ? screen->visibleFrame() : ui::Rect();
-  // As large as the pane, or as the work area leaves room for (a little margin on each side).
-  auto fit = [&](double length, double room, double least) {
-    if (area.isEmpty() || length <= room - 2 * kScreenMargin) return length;
-    return std::max(room - 2 * kScreenMargin, std::min(length, least));
-  };
-  const double shown = fit(h, area.height(), kLeastHeight);
-  const double width = fit(pane->frame().width(), area.width(), kLeastWidth);
   // The pane is as tall as the window's content would be at its full height; the tab bar at its top.
   pane->setFrameSize({pane->frame().width(), h - titlebarHeight(*window)});
-  // The top edge stays, unless a taller pane would then reach past the work area's bottom; made to fit,
-  // the window takes the work area less its margins.
-  ui::Rect wanted{F.origin.x, F.maxY() - shown, width, shown};
-  if (width < pane->frame().width()) wanted.origin.x = area.minX() + kScreenMargin;
-  if (shown < h) wanted.origin.y = area.minY() + kScreenMargin;
-  window->setFrame(area.isEmpty() ? wanted : origins::fitInside(wanted, area), true);
+  // The top edge stays, unless a taller pane would then reach past the work area's bottom; on a screen
+  // too small for the pane, the window takes the work area less its margins and the pane scrolls.
+  const ui::Rect wanted{F.origin.x, F.maxY() - h, pane->frame().width(), h};
+  window->setFrame(origins::madeToFit(wanted, area, {kLeastWidth, kLeastHeight}), true);
   if (scroll_) scroll_->scrollToPoint({0, pane->frame().maxY()});
 }
 

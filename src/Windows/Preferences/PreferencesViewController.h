@@ -52,9 +52,7 @@ class PreferencesViewController : public VLViewController {
   void startWatching();
   void stopWatching();
 
-  // Kept this far from the work area's edges when the window is made smaller than its pane; never made
-  // smaller than the least size, where the tab bar and a few rows still show.
-  static constexpr double kScreenMargin = 8;
+  // Never made smaller than this, where the tab bar and a few rows still show.
   static constexpr double kLeastHeight = 240;
   static constexpr double kLeastWidth = 320;
 

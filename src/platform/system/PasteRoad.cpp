@@ -1,11 +1,11 @@
 #include "platform/system/PasteRoad.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 #include "platform/system/KeyEventPoster.h"
 #include "platform/system/Pasteboard.h"
 #include "platform/system/desktop/Workspace.h"
@@ -30,12 +30,6 @@ constexpr std::string_view kClipboardTerminals =
     " guake tilda roxterm st st-256color org.wezfurlong.wezterm wezterm kgx org.gnome.console ptyxis"
     " org.gnome.ptyxis termite cool-retro-term hyper com.raggesilver.blackbox ";
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool listed(std::string_view names, const std::string& name) {
   return !name.empty() && name.find(' ') == std::string::npos && names.find(" " + name + " ") != names.npos;
 }
@@ -57,7 +51,7 @@ const char* nameOf(PasteChord chord) {
 // The chord for a window of that class (instance and class name as WM_CLASS has them; case does not
 // matter): terminals are known by their class, everything else takes Ctrl+V.
 PasteChord pasteChordForWindowClass(std::string_view instance, std::string_view className) {
-  const std::string names[] = {lowered(instance), lowered(className)};
+  const std::string names[] = {lowercase(instance), lowercase(className)};
   for (const std::string& name : names) {
     if (listed(kPrimaryTerminals, name)) return PasteChord::ShiftInsertPrimary;
   }

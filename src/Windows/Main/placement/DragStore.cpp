@@ -159,11 +159,15 @@ ui::Rect fitInside(const ui::Rect& frame, const ui::Rect& area) {
           axis(f.minY(), f.height(), a.minY(), a.height(), true), f.width(), f.height()};
 }
 
-ui::Rect madeToFit(const ui::Rect& frame, const ui::Rect& area) {
+ui::Rect madeToFit(const ui::Rect& frame, const ui::Rect& area, ui::Size least) {
   if (area.isEmpty() || frame.isEmpty()) return frame;
   const ui::Rect f = frame.standardized();
-  const double width = std::min(f.width(), std::max(area.width() - 2 * kMargin, 1.0));
-  const double height = std::min(f.height(), std::max(area.height() - 2 * kMargin, 1.0));
+  auto fit = [](double length, double room, double leastLength) {
+    room = std::max(room - 2 * kMargin, 1.0);
+    return length <= room ? length : std::max(room, std::min(length, leastLength));
+  };
+  const double width = fit(f.width(), area.width(), least.width);
+  const double height = fit(f.height(), area.height(), least.height);
   // Made smaller along an axis, it takes the area less its margins there.
   const double x = width < f.width() ? area.minX() + kMargin : f.minX();
   const double y = height < f.height() ? area.minY() + kMargin : f.maxY() - height;

@@ -48,9 +48,9 @@ ui::Rect visibleFrameUnder(const ui::Rect& frame, const ui::Rect& fallbackScreen
 ui::Rect fitInside(const ui::Rect& frame, const ui::Rect& area);
 
 // A window's frame made to fit inside `area`: no larger than the area less a small margin on each side
-// (standing at those margins along an axis it was made smaller on), then brought inside as fitInside
-// does.
-ui::Rect madeToFit(const ui::Rect& frame, const ui::Rect& area);
+// (standing at those margins along an axis it was made smaller on), though never below `least` where
+// the frame is larger, then brought inside as fitInside does.
+ui::Rect madeToFit(const ui::Rect& frame, const ui::Rect& area, ui::Size least = {});
 
 // Replaces the screen's remembered origin (the first one inside it) by `origin`, when `origin` lies on
 // that screen; otherwise the list stays as it is.
