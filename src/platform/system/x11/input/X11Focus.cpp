@@ -16,6 +16,8 @@ namespace {
 constexpr int kMaxActivationRequests = 4;
 // How long a window manager that said it answers is waited for, after the focus arrived.
 constexpr long long kCatchUpWaitMs = 500;
+// How often the window manager's active window is looked at while the focus has not arrived.
+constexpr long long kActiveLookMs = 15;
 
 // The window that had the focus before ours took it; a leaf lock.
 struct Memory {
@@ -150,28 +152,28 @@ bool activateWindowAndWait(X11Display& x, ::Window window, Time time, int waitMs
   };
   if (arrived()) return true;
 
-  // Selected before asking, so no change after the first look can pass unseen.
+  // Selected before asking, so no change after the first look can pass unseen. The root's property
+  // changes are looked at, not listened to: a client that keeps setting the active window would send
+  // them faster than they are read, and every look at the server would first wade through the pile.
   {
     X11ErrorTrap trap(d);
     XSelectInput(d, window, FocusChangeMask | StructureNotifyMask);
     if (!trap.sync()) return false;
   }
-  XSelectInput(d, x.root(), PropertyChangeMask);
+  auto active = [&] { return windowProperty(x, x.root(), "_NET_ACTIVE_WINDOW").value_or(None); };
+  ::Window lastActive = managed ? active() : None;
   bool back = false;
   if (requestActivation(x, window, time)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    const Atom activeAtom = x.atom("_NET_ACTIVE_WINDOW");
     bool gone = false;
     int asked = 1;
     for (;;) {
-      bool activeMoved = false;
-      // Only what has come in so far: a client that keeps changing the focus or the active window
-      // would keep a drain to empty going for ever.
+      // Only what has come in so far: a client that keeps moving the focus would keep a drain to empty
+      // going for ever.
       for (int queued = XEventsQueued(d, QueuedAfterReading); queued > 0; --queued) {
         XEvent e;
         XNextEvent(d, &e);
         gone = gone || ((e.type == UnmapNotify || e.type == DestroyNotify) && e.xany.window == window);
-        activeMoved = activeMoved || (e.type == PropertyNotify && e.xproperty.atom == activeAtom);
       }
       if (gone) break;
       // Every way round the loop passes here: a client that keeps taking the focus back, and with it
@@ -201,23 +203,30 @@ bool activateWindowAndWait(X11Display& x, ::Window window, Time time, int waitMs
       // A window of ours that just went away leaves the window manager to choose where the focus falls,
       // and it may do so after it granted our request, taking the focus to another window of ours: the
       // request is made again then, a few times at most.
-      if (activeMoved && asked < kMaxActivationRequests) {
-        ++asked;
-        if (!requestActivation(x, window, time)) break;
-        continue;
+      if (managed) {
+        const ::Window now = active();
+        const bool activeMoved = now != lastActive;
+        lastActive = now;
+        if (activeMoved && asked < kMaxActivationRequests) {
+          ++asked;
+          if (!requestActivation(x, window, time)) break;
+          continue;
+        }
       }
       // Looking is a round trip, which may have queued events of its own: those are looked at first.
       if (XQLength(d) > 0) continue;
       const auto rest =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      // The focus coming or the window going wakes the wait; the active window is looked at again soon.
+      long long sleepMs = std::max<long long>(rest.count(), 0);
+      if (managed) sleepMs = std::min(sleepMs, kActiveLookMs);
       pollfd p{ConnectionNumber(d), POLLIN, 0};
-      poll(&p, 1, static_cast<int>(std::max<long long>(rest.count(), 0)));
+      poll(&p, 1, static_cast<int>(sleepMs));
     }
   }
   {
     X11ErrorTrap trap(d);
     XSelectInput(d, window, NoEventMask);
-    XSelectInput(d, x.root(), NoEventMask);
     trap.sync();
   }
   XSync(d, True);
