@@ -91,7 +91,9 @@ class X11FocusTest : public X11Test, public ::testing::WithParamInterface<bool> 
 };
 
 // The paste road waits for the focus with the user's keys held back: clients that keep taking the focus,
-// from each other and from the window it goes back to, must not hold the road past the bound.
+// from each other and from the window it goes back to, must not hold the road past the bound. Their
+// changes of the active window come faster than a reader takes them, so a wait that listened to them
+// would find each look at the server behind a growing pile of events.
 TEST_P(X11FocusTest, TheWaitForTheFocusEndsByItsBoundWhileOtherClientsFightForIt) {
   TestWindow editor(display_, "Editor");
   editor.focus();
@@ -115,7 +117,7 @@ TEST_P(X11FocusTest, TheWaitForTheFocusEndsByItsBoundWhileOtherClientsFightForIt
   const bool ended = wait.wait_for(std::chrono::milliseconds(kGiveUpMs)) == std::future_status::ready;
   // What one look at the server takes in this process while the fight goes on: the server serves the
   // fighters' flood beside it and the fighters' threads take the cores, and the wait's last looks cannot
-  // be quicker than that. Under a sanitizer, with every core busy, the wait once took 3.7 s in all.
+  // be quicker than that.
   long lookMs = 0;
   if (ended) {
     const auto lookStart = std::chrono::steady_clock::now();
