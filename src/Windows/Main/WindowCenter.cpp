@@ -33,12 +33,19 @@ WindowCenter& WindowCenter::shared() {
 
 void WindowCenter::resetForTesting() {
   dict_.clear();
+  fits_.clear();
   currentKeyWindow_.clear();
 }
 
-void WindowCenter::registerWindow(std::shared_ptr<ui::Window> window, const std::string& key) {
+void WindowCenter::registerWindow(std::shared_ptr<ui::Window> window, const std::string& key,
+                                  FitToScreen fit) {
   VL_DCHECK_ON_MAIN();
   dict_[key] = std::move(window);
+  if (fit) {
+    fits_[key] = std::move(fit);
+  } else {
+    fits_.erase(key);
+  }
   if (!screensChanged_.id()) {
     screensChanged_ = NotificationCenter::defaultCenter().observe(
         ui::kApplicationDidChangeScreenParametersNotification, nullptr,
@@ -56,12 +63,15 @@ void WindowCenter::keepWindowsOnScreens() {
     const ui::Rect frame = window->frame();
     const ui::Rect area = origins::visibleFrameUnder(frame, active);
     if (area.contains(frame)) continue;
-    // The main panel scrolls in its window; the other windows keep their size.
-    const ui::Rect placed =
-        key == kMainWindowKey ? origins::madeToFit(frame, area) : origins::fitInside(frame, area);
+    if (const auto fit = fits_.find(key); fit != fits_.end()) {
+      fit->second(*window, area);
+    } else {
+      // The main panel scrolls in its window; the other windows keep their size.
+      window->setFrame(
+          key == kMainWindowKey ? origins::madeToFit(frame, area) : origins::fitInside(frame, area), true);
+    }
     logf("show window: \"%s\" moved onto the screens left, to %s", key.c_str(),
-         ui::stringFromRect(placed).c_str());
-    window->setFrame(placed, true);
+         ui::stringFromRect(window->frame()).c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/VLConstants.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/graphics/Geometry.h"
 
 namespace vl {
 
@@ -40,8 +41,12 @@ class WindowCenter {
   // Drops every window and the key window's name; the hooks stay.
   void resetForTesting();
 
-  // Replaces any window registered under the key.
-  void registerWindow(std::shared_ptr<ui::Window> window, const std::string& key);
+  // Fits the window into the area given (a screen's work area) when it no longer lies wholly on one
+  // screen; a window whose content scrolls may be made smaller.
+  using FitToScreen = std::function<void(ui::Window& window, const ui::Rect& area)>;
+  // Replaces any window registered under the key. One registered without `fit` keeps its size when the
+  // screens change and is only moved.
+  void registerWindow(std::shared_ptr<ui::Window> window, const std::string& key, FitToScreen fit = {});
   std::shared_ptr<ui::Window> windowForKey(const std::string& key) const;
   bool existWindowForKey(const std::string& key) const { return windowForKey(key) != nullptr; }
   // Whether the window under the key is showing; false when none is registered.
@@ -81,6 +86,7 @@ class WindowCenter {
   std::string keyWindowKey() const;
 
   std::map<std::string, std::shared_ptr<ui::Window>> dict_;
+  std::map<std::string, FitToScreen> fits_;
   std::string currentKeyWindow_;
   // The window of ours that had the keyboard when the main window last showed; "" for another program.
   std::string cameFrom_;

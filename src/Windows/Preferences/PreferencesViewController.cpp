@@ -35,6 +35,25 @@ class SecurityPane : public SecurityViewController, public SettingsPane {
 
 UserDefaults& groupSettings() { return UserDefaults::suite(UserDefaults::kGroupSuite); }
 
+// The pane's top edge, with the tab bar, stays where it was in view whatever changes the window's size:
+// the window manager's own moves and ours may arrive in any order, and a scroll view that kept its
+// bottom edge would end showing the pane's foot.
+class TopKeepingScrollView : public ui::ScrollView {
+ public:
+  using ui::ScrollView::ScrollView;
+  void resizeSubviewsWithOldSize(ui::Size oldSize) override {
+    const std::shared_ptr<ui::View>& document = documentView();
+    if (!document) {
+      ui::ScrollView::resizeSubviewsWithOldSize(oldSize);
+      return;
+    }
+    const ui::Rect seen = documentVisibleRect();
+    const double belowTop = document->bounds().maxY() - seen.maxY();
+    ui::ScrollView::resizeSubviewsWithOldSize(oldSize);
+    scrollToPoint({seen.minX(), document->bounds().maxY() - belowTop - contentSize().height});
+  }
+};
+
 }  // namespace
 
 // The tab controller keeps its delegate alive; this one only points back, so the controller and its
@@ -101,7 +120,7 @@ const std::shared_ptr<VLTabController>& PreferencesViewController::tabController
 void PreferencesViewController::loadView() {
   // The panes keep their size; on a screen too small for the tallest (a dense one, a small one) the
   // window is made to fit and the pane scrolls in it.
-  scroll_ = ui::ScrollView::create({{0, 0}, tabController()->view()->frame().size});
+  scroll_ = std::make_shared<TopKeepingScrollView>(ui::Rect{{0, 0}, tabController()->view()->frame().size});
   scroll_->setHasVerticalScroller(true);
   scroll_->setHasHorizontalScroller(true);
   scroll_->setDrawsBackground(false);
@@ -133,16 +152,26 @@ void PreferencesViewController::viewDidDisappear() {
 
 void PreferencesViewController::tabControllerDidChangeHeight(float height, VLTabBarItem& item) {
   UserDefaults::standard().setInteger(kSelectedIndexKey, item.index());
-  ui::Window* window = window_;
-  if (!window) window = WindowCenter::shared().windowForKey(kPreferencesWindowKey).get();
+  ui::Window* window = preferencesWindow();
+  if (!window) return;
+  // The pane is as tall as the window's content would be at its full height; the tab bar at its top.
+  const std::shared_ptr<ui::View>& pane = tabController()->view();
+  pane->setFrameSize({pane->frame().width(), height - titlebarHeight(*window)});
+  const std::shared_ptr<ui::Screen> screen = window->screen();
+  fitWindow(screen ? screen->visibleFrame() : ui::Rect());
+}
+
+ui::Window* PreferencesViewController::preferencesWindow() const {
+  if (window_) return window_;
+  return WindowCenter::shared().windowForKey(kPreferencesWindowKey).get();
+}
+
+void PreferencesViewController::fitWindow(const ui::Rect& area) {
+  ui::Window* window = preferencesWindow();
   if (!window) return;
   const ui::Rect F = window->frame();
   const std::shared_ptr<ui::View>& pane = tabController()->view();
-  const double h = height;
-  const std::shared_ptr<ui::Screen> screen = window->screen();
-  const ui::Rect area = screen ? screen->visibleFrame() : ui::Rect();
-  // The pane is as tall as the window's content would be at its full height; the tab bar at its top.
-  pane->setFrameSize({pane->frame().width(), h - titlebarHeight(*window)});
+  const double h = pane->frame().height() + titlebarHeight(*window);
   // The top edge stays, unless a taller pane would then reach past the work area's bottom; on a screen
   // too small for the pane, the window takes the work area less its margins and the pane scrolls.
   const ui::Rect wanted{F.origin.x, F.maxY() - h, pane->frame().width(), h};

@@ -41,6 +41,9 @@ class PreferencesViewController : public VLViewController {
   void viewWillAppear() override;
   void viewDidDisappear() override;
   void tabControllerDidChangeHeight(float height, VLTabBarItem& comingItem);
+  // Places the window at the pane's full height with its top edge kept, made to fit `area` (a screen's
+  // work area) where it is too small, the pane scrolled to its top.
+  void fitWindow(const ui::Rect& area);
 
   // The stored tab, or 0 when none or one out of range is stored.
   static std::int64_t storedIndex();
@@ -50,6 +53,8 @@ class PreferencesViewController : public VLViewController {
  private:
   class TabDelegate;
   void startWatching();
+  // The window the controller's view is in, also before it was handed one.
+  ui::Window* preferencesWindow() const;
   void stopWatching();
 
   // Never made smaller than this, where the tab bar and a few rows still show.

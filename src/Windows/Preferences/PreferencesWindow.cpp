@@ -26,7 +26,10 @@ std::shared_ptr<PreferencesWindow> PreferencesWindow::registerPreferencesWindow(
   auto controller = std::make_shared<PreferencesViewController>(std::move(hooks));
   controller->setWindow(window.get());
   window->setContentViewController(controller);
-  WindowCenter::shared().registerWindow(window, kPreferencesWindowKey);
+  WindowCenter::shared().registerWindow(window, kPreferencesWindowKey,
+                                        [](ui::Window& w, const ui::Rect& area) {
+                                          static_cast<PreferencesWindow&>(w).controller().fitWindow(area);
+                                        });
   MainViewHooks panels = MainViewHooks::current();
   panels.preferencesWindow = [] { return WindowCenter::shared().windowForKey(kPreferencesWindowKey).get(); };
   MainViewHooks::install(std::move(panels));

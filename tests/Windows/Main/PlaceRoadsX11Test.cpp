@@ -331,6 +331,40 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
       << program_->errors();
 }
 
+// Preferences with its tallest pane, open on the dock when the laptop leaves it: the panel that is left
+// is lower than the window, which is made to fit it, its pane scrolling, rather than only moved.
+TEST_F(PlaceRoadsX11Test, PreferencesOpenWhenItsMonitorGoesIsMadeToFitTheOneLeft) {
+  Monitors monitors(keys_);
+  ASSERT_TRUE(monitors.usable()) << "the test display has no RandR output";
+  constexpr int kPanelWidth = 960, kPanelHeight = 540;
+  monitors.set("dock", 0, 0, 1280, 800, true, false);
+  monitors.set("panel", 0, 0, kPanelWidth, kPanelHeight, false, true);
+  monitors.announce();
+  XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
+  XSync(keys_, False);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(workAreaIs("1280x800+0+0"));
+  const ::Window preferences = openPreferences();
+  ASSERT_NE(preferences, None) << program_->errors();
+  ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
+  ASSERT_TRUE(windowManagerCaughtUp(keys_));
+  Outer outer = outerOf(preferences);
+  ASSERT_GT(outer.height, kPanelHeight) << "the test needs a window taller than the panel";
+
+  const std::size_t seen = program_->count("monitors now");
+  monitors.remove("dock");
+  monitors.announce();
+  ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
+  EXPECT_TRUE(waitUntil([&] {
+    outer = outerOf(preferences);
+    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= kPanelWidth &&
+           outer.bottom() <= kPanelHeight;
+  })) << outer.width
+      << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
+      << program_->errors();
+  writeOnScreen(keys_, preferences, "preferences-monitor-gone");
+}
+
 // The primary monitor on the right: a place the main window was dragged to on the left monitor is still
 // its place there once the right one goes (and the left one becomes the primary).
 TEST_F(PlaceRoadsX11Test, APlaceRememberedBesideThePrimaryMonitorStaysWhenThePrimaryGoes) {

@@ -58,15 +58,23 @@ TEST_F(PreferencesWindowTest, OnAScreenTooSmallTheWindowFitsAndThePaneScrolls) {
   const ui::Rect screen{0, 0, 640, 400};
   ui::Screen::setScreens({ui::Screen(screen, screen, 2)});
   relaunch();
+  // The tab bar stands at the top of what shows.
+  auto tabsOnTop = [&](const std::string& when) {
+    const ui::Rect tabs = bar().convertRectToView(bar().bounds(), nullptr);
+    EXPECT_NEAR(tabs.maxY(), window_->contentRect().height(), 1) << when;
+    EXPECT_GE(tabs.minX(), 0) << when;
+  };
   for (std::size_t i : {0, 4, 0}) {
     bar().selectItemAtIndex(i);
     const ui::Rect frame = window_->frame();
     EXPECT_TRUE(screen.contains(frame)) << i << " " << ui::stringFromRect(frame);
-    // The tab bar stands at the top of what shows.
-    const ui::Rect tabs = bar().convertRectToView(bar().bounds(), nullptr);
-    EXPECT_NEAR(tabs.maxY(), window_->contentRect().height(), 1) << i;
-    EXPECT_GE(tabs.minX(), 0) << i;
+    tabsOnTop("tab " + std::to_string(i));
   }
+  // The window manager's word on the size may come after ours, an older size first.
+  const ui::Rect fitted = window_->frame();
+  window_->setFrame({fitted.origin, {fitted.width(), fitted.height() + 150}}, false);
+  window_->setFrame(fitted, false);
+  tabsOnTop("after a larger size and back");
   auto* scroll = dynamic_cast<ui::ScrollView*>(controller().view().get());
   ASSERT_NE(scroll, nullptr);
   EXPECT_TRUE(scroll->isVerticalScrollerVisible());
