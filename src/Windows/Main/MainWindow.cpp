@@ -4,9 +4,9 @@
 #include "Windows/Main/SearchInput2.h"
 #include "Windows/Main/WindowCenter.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/view/Event.h"
 #include "platform/ui/view/ViewController.h"
+#include "ui/view/PanelScrollView.h"
 
 namespace vl {
 
@@ -44,22 +44,10 @@ void MainWindow::sendEvent(const ui::Event& event) {
 void MainWindow::setContentViewController(const std::shared_ptr<ui::ViewController>& controller) {
   VLWindow::setContentViewController(controller);
   if (!controller) return;
-  if (!scroll_) {
-    scroll_ = ui::ScrollView::create({{0, 0}, contentRect().size});
-    scroll_->setDrawsBackground(false);
-    scroll_->setHasVerticalScroller(true);
-    scroll_->setHasHorizontalScroller(true);
-  }
+  if (!scroll_) scroll_ = std::make_shared<PanelScrollView>(ui::Rect{{0, 0}, contentRect().size});
   const std::shared_ptr<ui::View> panel = controller->view();
   setContentView(scroll_);
   scroll_->setDocumentView(panel);
-}
-
-void MainWindow::setFrame(const ui::Rect& frame, bool display) {
-  const ui::Size before = this->frame().size;
-  VLWindow::setFrame(frame, display);
-  if (scroll_ && scroll_->documentView() && this->frame().size != before)
-    scroll_->scrollToPoint({0, scroll_->documentView()->frame().maxY()});
 }
 
 void MainWindow::close() {

@@ -7,11 +7,12 @@
 #include "ui/VLWindow.h"
 
 namespace vl::ui {
-class ScrollView;
 class ViewController;
 }  // namespace vl::ui
 
 namespace vl {
+
+class PanelScrollView;
 
 // The borderless history window under "vellisto_main": clear background, a shadow, and it takes the
 // keyboard focus although it has no title bar. Closing only orders it out; it stays registered.
@@ -32,11 +33,9 @@ class MainWindow : public VLWindow {
   // The controller's view is the panel, which keeps its size: it stands in a scroll view that fills the
   // window, so on a screen too small for it the window is made to fit and the panel scrolls.
   void setContentViewController(const std::shared_ptr<ui::ViewController>& controller);
-  // Resized, the window shows the top of the panel, its tabs and search field.
-  void setFrame(const ui::Rect& frame, bool display) override;
 
  private:
-  std::shared_ptr<ui::ScrollView> scroll_;
+  std::shared_ptr<PanelScrollView> scroll_;
   // Where the search field's caret stood when the last press came; nullopt when it had no keyboard.
   std::optional<Range> caretBeforePress_;
 };

@@ -20,6 +20,7 @@
 #include "snippets/SnippetsViewController.h"
 #include "theme/VLThemeCategories.h"
 #include "ui/themechooser/ThemeViewController.h"
+#include "ui/view/PanelScrollView.h"
 
 namespace vl {
 
@@ -34,25 +35,6 @@ class SecurityPane : public SecurityViewController, public SettingsPane {
 };
 
 UserDefaults& groupSettings() { return UserDefaults::suite(UserDefaults::kGroupSuite); }
-
-// The pane's top edge, with the tab bar, stays where it was in view whatever changes the window's size:
-// the window manager's own moves and ours may arrive in any order, and a scroll view that kept its
-// bottom edge would end showing the pane's foot.
-class TopKeepingScrollView : public ui::ScrollView {
- public:
-  using ui::ScrollView::ScrollView;
-  void resizeSubviewsWithOldSize(ui::Size oldSize) override {
-    const std::shared_ptr<ui::View>& document = documentView();
-    if (!document) {
-      ui::ScrollView::resizeSubviewsWithOldSize(oldSize);
-      return;
-    }
-    const ui::Rect seen = documentVisibleRect();
-    const double belowTop = document->bounds().maxY() - seen.maxY();
-    ui::ScrollView::resizeSubviewsWithOldSize(oldSize);
-    scrollToPoint({seen.minX(), document->bounds().maxY() - belowTop - contentSize().height});
-  }
-};
 
 }  // namespace
 
@@ -120,10 +102,7 @@ const std::shared_ptr<VLTabController>& PreferencesViewController::tabController
 void PreferencesViewController::loadView() {
   // The panes keep their size; on a screen too small for the tallest (a dense one, a small one) the
   // window is made to fit and the pane scrolls in it.
-  scroll_ = std::make_shared<TopKeepingScrollView>(ui::Rect{{0, 0}, tabController()->view()->frame().size});
-  scroll_->setHasVerticalScroller(true);
-  scroll_->setHasHorizontalScroller(true);
-  scroll_->setDrawsBackground(false);
+  scroll_ = std::make_shared<PanelScrollView>(ui::Rect{{0, 0}, tabController()->view()->frame().size});
   scroll_->setDocumentView(tabController()->view());
   setView(scroll_);
 }
