@@ -3,11 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -15,6 +13,7 @@
 #include "VLEngine/doc/bigdoc/Vellisto_BigDoc.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Mutex.h"
 #include "startup/AppDelegate.h"
 
 namespace vl {
@@ -37,11 +36,11 @@ int waitForSignal(const sigset_t& signals, double ms) {
 // Who ends the program: the first to take the end does the last write and the report; the status is
 // kept for whoever comes later. A leaf lock.
 struct End {
-  std::mutex mutex;
-  std::condition_variable decided;
-  bool taken = false;
-  std::optional<int> status;
-  StopSignals::Options options;
+  Mutex mutex;
+  ConditionVariable decided;
+  bool taken VL_GUARDED_BY(mutex) = false;
+  std::optional<int> status VL_GUARDED_BY(mutex);
+  StopSignals::Options options VL_GUARDED_BY(mutex);
 };
 
 End& end() {
@@ -51,7 +50,7 @@ End& end() {
 
 void decide(int status) {
   End& state = end();
-  std::lock_guard<std::mutex> lock(state.mutex);
+  MutexLock lock(state.mutex);
   if (!state.status) state.status = status;
   state.decided.notify_all();
 }
@@ -60,11 +59,11 @@ void decide(int status) {
 
 void StopSignals::stopWithoutMainThread(const char* why) {
   End& state = end();
-  std::unique_lock<std::mutex> lock(state.mutex);
+  MutexLock lock(state.mutex);
   const Options options = state.options;
   if (state.taken) {
     // Another end writes and reports: this one ends with its status.
-    state.decided.wait(lock, [&] { return state.status.has_value(); });
+    while (!state.status) state.decided.wait(lock);
     const int status = *state.status;
     lock.unlock();
     if (options.exit) options.exit(status);
@@ -85,7 +84,7 @@ void StopSignals::stopWithoutMainThread(const char* why) {
 
 bool StopSignals::takeEnd() {
   End& state = end();
-  std::lock_guard<std::mutex> lock(state.mutex);
+  MutexLock lock(state.mutex);
   if (state.taken) return false;
   state.taken = true;
   return true;
@@ -109,7 +108,7 @@ pthread_t StopSignals::watch(const sigset_t& signals, Options options) {
   {
     // A program (or a test's run of one) starts with nobody ending it.
     End& state = end();
-    std::lock_guard<std::mutex> lock(state.mutex);
+    MutexLock lock(state.mutex);
     state.taken = false;
     state.status.reset();
     state.options = options;
