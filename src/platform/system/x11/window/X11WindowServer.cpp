@@ -32,6 +32,12 @@ namespace vl::x11 {
 
 namespace {
 
+// In X's geometry form, WIDTHxHEIGHT+X+Y, as xrandr and the window managers' own logs write it.
+std::string geometryOf(const PixelRect& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+         std::to_string(r.y);
+}
+
 std::shared_ptr<ui::Window> sharedWindow(ui::Window* w) {
   auto t = w ? w->weak_from_this().lock() : nullptr;
   return std::dynamic_pointer_cast<ui::Window>(t);
@@ -647,21 +653,15 @@ void X11WindowServer::desktopChanged(DesktopState state) {
   if (state.monitors != desktop_.monitors) {
     std::string list;
     for (const Monitor& m : state.monitors) {
-      list += (list.empty() ? "" : ", ") + m.name + " " + std::to_string(m.frame.width) + "x" +
-              std::to_string(m.frame.height) + "+" + std::to_string(m.frame.x) + "+" +
-              std::to_string(m.frame.y) + (m.primary ? " (primary)" : "");
+      if (!list.empty()) list += ", ";
+      list += m.name + " " + geometryOf(m.frame) + (m.primary ? " (primary)" : "");
     }
     logf("X11 windows: monitors now %s", list.empty() ? "none (the whole screen)" : list.c_str());
   }
   // The window manager sets the work area for new monitors only after it has heard of them itself: a
   // window placed in between is placed inside the area of the monitors before.
   if (state.workArea != desktop_.workArea) {
-    const std::string area =
-        state.workArea
-            ? std::to_string(state.workArea->width) + "x" + std::to_string(state.workArea->height) + "+" +
-                  std::to_string(state.workArea->x) + "+" + std::to_string(state.workArea->y)
-            : std::string("none");
-    logf("X11 windows: work area now %s", area.c_str());
+    logf("X11 windows: work area now %s", state.workArea ? geometryOf(*state.workArea).c_str() : "none");
   }
   desktop_ = state;
   setDesktopScale(state.scale);
