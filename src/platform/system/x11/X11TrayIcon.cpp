@@ -186,6 +186,16 @@ struct X11TrayIcon::XSide {
     setSide(sideFromTray ? static_cast<int>(*asked) : iconSide);
   }
 
+  // The icon's bottom-left corner, `iconHeight` below its top, in the toolkit's screen space: measured as
+  // the screens are, whichever monitor is primary.
+  std::optional<ui::Point> bottomLeftOnScreen(int iconHeight) {
+    int rx = 0, ry = 0;
+    ::Window child = None;
+    if (!XTranslateCoordinates(x.get(), window, x.root(), 0, iconHeight, &rx, &ry, &child))
+      return std::nullopt;
+    return toolkitPointOfRoot(x.get(), rx, ry, desktopScale());
+  }
+
   void createWindow() {
     chooseVisual();
     XSetWindowAttributes a{};
@@ -407,12 +417,8 @@ struct X11TrayIcon::XSide {
         return;
       case ButtonPress:
         if ((e.xbutton.button == Button1 || e.xbutton.button == Button3) && click) {
-          // Under the icon: its bottom-left corner on the root, measured as the screens are (whichever
-          // monitor is primary).
-          int rx = 0, ry = 0;
-          ::Window child = None;
-          XTranslateCoordinates(x.get(), window, x.root(), 0, height, &rx, &ry, &child);
-          click(toolkitPointOfRoot(x.get(), rx, ry, desktopScale()), e.xbutton.button == Button3);
+          // Under the icon, at its bottom-left corner.
+          if (const auto at = bottomLeftOnScreen(height)) click(*at, e.xbutton.button == Button3);
         }
         return;
       default:
@@ -491,15 +497,10 @@ std::optional<ui::Rect> X11TrayIcon::iconFrame(const ui::StatusItem& item) {
             if (!XGetWindowAttributes(side->x.get(), side->window, &a) || a.map_state != IsViewable ||
                 a.width <= 0 || a.height <= 0)
               return std::nullopt;
-            int rx = 0, ry = 0;
-            ::Window child = None;
-            if (!XTranslateCoordinates(side->x.get(), side->window, side->x.root(), 0, a.height, &rx, &ry,
-                                       &child))
-              return std::nullopt;
-            // Measured as the screens are, from the primary monitor, wherever the icon's monitor lies.
+            const auto bottomLeft = side->bottomLeftOnScreen(a.height);
+            if (!bottomLeft) return std::nullopt;
             const double scale = desktopScale();
-            const ui::Point bottomLeft = toolkitPointOfRoot(side->x.get(), rx, ry, scale);
-            return ui::Rect{bottomLeft.x, bottomLeft.y, a.width / scale, a.height / scale};
+            return ui::Rect{bottomLeft->x, bottomLeft->y, a.width / scale, a.height / scale};
           },
           500)
       .value_or(std::nullopt);
