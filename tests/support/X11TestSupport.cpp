@@ -200,8 +200,6 @@ bool waitOnEvents(Display* display, long mask, const std::function<bool()>& cond
   }
 }
 
-namespace {
-
 std::optional<::Window> windowOnProperty(Display* display, ::Window window, const char* name) {
   Atom type = None;
   int format = 0;
@@ -215,8 +213,6 @@ std::optional<::Window> windowOnProperty(Display* display, ::Window window, cons
   if (data) XFree(data);
   return value;
 }
-
-}  // namespace
 
 std::string textProperty(Display* display, ::Window window, const char* name) {
   Atom type = None;

@@ -84,6 +84,8 @@ bool windowManagerRuns(Display* display);
 // The mapped window titled so, at any depth (a window manager reparents); None when absent. Windows at
 // most `minWidth` wide do not count: the tray icon carries the program's name too.
 ::Window findMappedWindow(Display* display, ::Window parent, const std::string& title, int minWidth = 100);
+// The window a property of type WINDOW names (_NET_ACTIVE_WINDOW on the root); nullopt when absent.
+std::optional<::Window> windowOnProperty(Display* display, ::Window window, const char* name);
 // The text of a window property (8-bit formats, as UTF-8 is); "" when absent.
 std::string textProperty(Display* display, ::Window window, const char* name);
 // Returns once the window manager has dealt with everything the server told it before: it handles

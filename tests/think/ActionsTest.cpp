@@ -10,6 +10,7 @@
 #include "platform/foundation/Url.h"
 #include "platform/system/desktop/Workspace.h"
 #include "platform/system/headless/HeadlessUserNotificationCenter.h"
+#include "support/EmptyWorkspace.h"
 #include "think/TextScan.h"
 #include "think/ThinkTestSupport.h"
 #include "think/actions/DictionaryAction.h"
@@ -249,14 +250,7 @@ TEST_F(ActionsTest, ShowInFolderSaysWhereTheFileIsWhenNothingShowsIt) {
 
 // A file that nothing on the desktop opens: the main window stays and says so, as for Show in Folder.
 TEST_F(ActionsTest, OpenFileSaysSoWhenNothingOpensTheFile) {
-  struct OpensNothing : Workspace {
-    std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
-    std::vector<RunningApplication> runningApplications() const override { return {}; }
-    bool launchApplication(const std::string&) override { return false; }
-    bool openURL(const std::string&) override { return false; }
-    bool openURL(const std::string&, const std::string&) override { return false; }
-  };
-  Workspace::install(std::make_shared<OpensNothing>());
+  Workspace::install(std::make_shared<test::EmptyWorkspace>());
   auto main = showMainWindow();
   Json dict = {{"file", "/home/user/reports/q3.bin"}};
   FileAction::shared().getLabel("q3.bin", dict);

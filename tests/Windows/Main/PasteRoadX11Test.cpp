@@ -60,17 +60,7 @@ class PasteRoadX11Test : public RoadTest {
 
   // The window the window manager names active; None when it names none.
   ::Window activeWindow() {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ::Window active = None;
-    if (XGetWindowProperty(keys_, DefaultRootWindow(keys_), XInternAtom(keys_, "_NET_ACTIVE_WINDOW", False),
-                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-      active = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return active;
+    return windowOnProperty(keys_, DefaultRootWindow(keys_), "_NET_ACTIVE_WINDOW").value_or(None);
   }
 
   vl::test::TempDir root_{"vl-pasteroad"};

@@ -4,6 +4,7 @@
 #include "Windows/Main/WindowsTestSupport.h"
 #include "platform/system/CrashAnalyticsService.h"
 #include "platform/system/desktop/Workspace.h"
+#include "support/EmptyWorkspace.h"
 #include "support/Gallery.h"
 
 namespace vl::test {
@@ -90,13 +91,8 @@ TEST_F(WindowCenterTest, ShowingAnotherWindowClosesTheMainOneButNeverTheRecordWi
 }
 
 // A desktop whose window before ours never takes the keyboard back: waiting for it would wait in vain.
-class UnansweringDesktop : public Workspace {
+class UnansweringDesktop : public test::EmptyWorkspace {
  public:
-  std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
-  std::vector<RunningApplication> runningApplications() const override { return {}; }
-  bool launchApplication(const std::string&) override { return false; }
-  bool openURL(const std::string&) override { return false; }
-  bool openURL(const std::string&, const std::string&) override { return false; }
   bool giveFocusBack() override {
     ++waits;
     return false;

@@ -12,18 +12,14 @@
 #include "platform/system/Pasteboard.h"
 #include "platform/system/desktop/Workspace.h"
 #include "platform/ui/view/Event.h"
+#include "support/EmptyWorkspace.h"
 
 namespace vl {
 namespace {
 
 // The window the user came from, of a class the test sets.
-class ClassedDesktop final : public Workspace {
+class ClassedDesktop final : public test::EmptyWorkspace {
  public:
-  std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
-  std::vector<RunningApplication> runningApplications() const override { return {}; }
-  bool launchApplication(const std::string&) override { return false; }
-  bool openURL(const std::string&) override { return false; }
-  bool openURL(const std::string&, const std::string&) override { return false; }
   bool giveFocusBack() override { return true; }
   std::pair<std::string, std::string> previousWindowClass() const override { return windowClass; }
   std::pair<std::string, std::string> windowClass;

@@ -133,18 +133,7 @@ class X11WindowTest : public X11Test {
     return w != None && XGetWindowAttributes(probe_, w, &a) && a.map_state == IsViewable;
   }
   ::Window netActiveWindow() {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ::Window w = None;
-    if (XGetWindowProperty(probe_, DefaultRootWindow(probe_),
-                           XInternAtom(probe_, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-      w = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return w;
+    return windowOnProperty(probe_, DefaultRootWindow(probe_), "_NET_ACTIVE_WINDOW").value_or(None);
   }
   ::Window focus() { return keyboardFocus(probe_); }
   void show(Scene& s, bool key) {
