@@ -7,15 +7,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/X11TestSupport.h"
 
 // Keyboard layouts on a test display, and keys pressed there as a keyboard sends them: by key code.
 // Header-only, for the suites that check what a layout does to our keys.
@@ -87,18 +85,7 @@ class KeyboardLayout {
   bool run(const std::vector<std::string>& args) {
     std::vector<std::string> all{"setxkbmap", "-display", display_};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const bool spawned = ::posix_spawnp(&pid, "setxkbmap", &quiet, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&quiet);
-    int status = 0;
-    return spawned && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runQuietly(std::move(all));
   }
 
   std::string display_;

@@ -3,10 +3,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <cairo.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -226,45 +224,6 @@ std::string RoadTest::pinFolder(const std::string& name) {
     if (entry.path().filename().string().find("._." + name + "._.") != std::string::npos) return entry.path();
   }
   return "";
-}
-
-void writeOnScreen(Display* display, ::Window window, const std::string& name) {
-  XWindowAttributes a{};
-  if (!XGetWindowAttributes(display, window, &a)) return;
-  int x = 0, y = 0;
-  ::Window child = None;
-  XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
-  const int screen = DefaultScreen(display);
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(DisplayWidth(display, screen), x + a.width);
-  const int y1 = std::min(DisplayHeight(display, screen), y + a.height);
-  if (x1 <= x0 || y1 <= y0) return;
-  std::vector<std::uint32_t> pixels, before;
-  auto capture = [&] {
-    XImage* image = XGetImage(display, a.root, x0, y0, static_cast<unsigned>(x1 - x0),
-                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
-    if (!image) return false;
-    before = std::move(pixels);
-    pixels.clear();
-    for (int row = 0; row < image->height; ++row) {
-      for (int column = 0; column < image->width; ++column)
-        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)));
-    }
-    XDestroyImage(image);
-    return pixels == before;
-  };
-  waitUntil(capture, 10000);
-  if (pixels.empty()) return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  for (int row = 0; row < y1 - y0; ++row) {
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row) * (x1 - x0), x1 - x0,
-                reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) *
-                                                            cairo_image_surface_get_stride(surface)));
-  }
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_write_to_png(surface, (std::string(VL_BINARY_DIR) + "/gallery/" + name + ".png").c_str());
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace vl::x11test

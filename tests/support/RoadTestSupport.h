@@ -46,9 +46,6 @@ struct Popup {
 std::vector<Popup> popups(Display* display, const std::vector<Popup>& before = {});
 // Whether another client holds the keyboard (an open menu does, once it shows).
 bool keyboardGrabbed(Display* display);
-// What the screen shows of the window once its drawing came to rest (a window larger than the screen is
-// cut to it), written to ${VL_BINARY_DIR}/gallery/<name>.png for a person to look at.
-void writeOnScreen(Display* display, ::Window window, const std::string& name);
 // Whether the key event is the paste chord: V pressed with Ctrl held.
 bool isPasteChord(const TestWindow::Key& key);
 // The key events `editor` gets up to and with the paste chord (V pressed with Ctrl held), each waited for

@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +98,11 @@ std::string readAndClose(int fd, int timeoutMs, bool untilNewline) {
 }
 
 }  // namespace
+
+bool runQuietly(std::vector<std::string> args, int timeoutMs) {
+  const pid_t pid = spawnQuiet(std::move(args));
+  return pid > 0 && waitChild(pid, timeoutMs) == 0;
+}
 
 XvfbServer& XvfbServer::shared() {
   static XvfbServer server;
@@ -297,18 +304,15 @@ bool xclipSet(const std::string& display, const std::string& target, const std::
   const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
   close(fd);
   // xclip reads everything, then leaves a child behind that serves the selection.
-  const pid_t pid =
-      written ? spawnQuiet({"xclip", "-d", display, "-selection", "clipboard", "-t", target, "-i", path})
-              : -1;
-  const bool ok = pid > 0 && waitChild(pid, 10000) == 0;
+  const bool ok =
+      written && runQuietly({"xclip", "-d", display, "-selection", "clipboard", "-t", target, "-i", path});
   unlink(path);
   return ok;
 }
 
 bool setXftDpi(const std::string& display, int dpi) {
   if (dpi <= 0) {
-    const pid_t pid = spawnQuiet({"xrdb", "-display", display, "-remove"});
-    return pid > 0 && waitChild(pid, 10000) == 0;
+    return runQuietly({"xrdb", "-display", display, "-remove"});
   }
   char path[] = "/tmp/vl-x11-test-XXXXXX";
   const int fd = mkstemp(path);
@@ -316,8 +320,7 @@ bool setXftDpi(const std::string& display, int dpi) {
   const std::string line = "Xft.dpi: " + std::to_string(dpi) + "\n";
   const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   close(fd);
-  const pid_t pid = written ? spawnQuiet({"xrdb", "-display", display, "-merge", path}) : -1;
-  const bool ok = pid > 0 && waitChild(pid, 10000) == 0;
+  const bool ok = written && runQuietly({"xrdb", "-display", display, "-merge", path});
   unlink(path);
   return ok;
 }
@@ -683,6 +686,40 @@ void FakeOwner::run() {
   }
 }
 
+namespace {
+
+std::vector<std::uint32_t> pixelsOf(const XImage& image) {
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x)
+      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(const_cast<XImage*>(&image), x, y)));
+  }
+  return pixels;
+}
+
+bool writeGalleryPng(const std::vector<std::uint32_t>& pixels, int width, int height,
+                     const std::string& name) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride));
+  }
+  cairo_surface_mark_dirty(surface);
+  const std::string folder = std::string(VL_BINARY_DIR) + "/gallery";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const bool written =
+      cairo_surface_write_to_png(surface, (folder + "/" + name + ".png").c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return written;
+}
+
+}  // namespace
+
 bool writeScreenshot(const std::string& display, unsigned long window, const std::string& name) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
@@ -693,24 +730,36 @@ bool writeScreenshot(const std::string& display, unsigned long window, const std
                       : nullptr;
   bool written = false;
   if (image) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image->width, image->height);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image->height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      for (int x = 0; x < image->width; ++x) row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y));
-    }
-    cairo_surface_mark_dirty(surface);
-    const std::string folder = std::string(VL_BINARY_DIR) + "/gallery";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    written =
-        cairo_surface_write_to_png(surface, (folder + "/" + name + ".png").c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(surface);
+    written = writeGalleryPng(pixelsOf(*image), image->width, image->height, name);
     XDestroyImage(image);
   }
   XCloseDisplay(d);
   return written;
+}
+
+void writeOnScreen(Display* display, unsigned long window, const std::string& name) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a)) return;
+  int x = 0, y = 0;
+  ::Window child = None;
+  XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
+  const int screen = DefaultScreen(display);
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(DisplayWidth(display, screen), x + a.width);
+  const int y1 = std::min(DisplayHeight(display, screen), y + a.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  std::vector<std::uint32_t> pixels, before;
+  auto capture = [&] {
+    XImage* image = XGetImage(display, a.root, x0, y0, static_cast<unsigned>(x1 - x0),
+                              static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+    if (!image) return false;
+    before = std::move(pixels);
+    pixels = pixelsOf(*image);
+    XDestroyImage(image);
+    return pixels == before;
+  };
+  waitUntil(capture, 10000);
+  writeGalleryPng(pixels, x1 - x0, y1 - y0, name);
 }
 
 }  // namespace vl::x11test

@@ -49,9 +49,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 // written to ${VL_BINARY_DIR}/gallery/<name>.png for a person to look at. False when it could not be
 // taken or written.
 bool writeScreenshot(const std::string& display, unsigned long window, const std::string& name);
+// What the screen shows of the window once its drawing came to rest (a window larger than the screen is
+// cut to it, where the window's own picture could not be taken), written the same way.
+void writeOnScreen(Display* display, unsigned long window, const std::string& name);
 
 // xclip against the test display. Setting returns once xclip has started serving in the background.
 bool xclipSet(const std::string& display, const std::string& target, const std::string& data);
+// Runs `args` from the search path with no input and its output dropped; true when it exited 0 within
+// `timeoutMs` of real time (it is killed past that).
+bool runQuietly(std::vector<std::string> args, int timeoutMs = 10000);
 std::optional<std::string> xclipGet(const std::string& display, const std::string& target = "",
                                     const std::string& selection = "clipboard");
 // Merges "Xft.dpi: <dpi>" into the display's resources with xrdb, as a desktop's settings do; 0 removes
