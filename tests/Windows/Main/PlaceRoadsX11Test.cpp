@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,17 +27,26 @@ constexpr Spot kAddPinTab{135, 20}, kFirstPinTab{175, 20}, kPanelRightItem{485, 
 // The main window's bar right of its pin tabs, where a press drags the window.
 constexpr Spot kBarBackground{600, 20};
 
+// Where a window stands on the root, in pixels.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+  int bottom() const { return y + height; }
+};
+std::string text(const Place& p) {
+  return std::to_string(p.width) + "x" + std::to_string(p.height) + "+" + std::to_string(p.x) + "+" +
+         std::to_string(p.y);
+}
+bool wholly(const Place& p, int x, int y, int width, int height) {
+  return p.x >= x && p.y >= y && p.x + p.width <= x + width && p.y + p.height <= y + height;
+}
+
 // Roads of placement through the assembled program under a window manager: where menus open, and where
 // windows that open at a place of their own come to stand.
 class PlaceRoadsX11Test : public RoadTest {
  protected:
   void start() { ASSERT_NO_FATAL_FAILURE(launch(root_.path(), {"VELLISTO_LOG=debug"}, true)); }
   // The window as it stands on screen with what the window manager put around it.
-  struct Outer {
-    int x = 0, y = 0, width = 0, height = 0;
-    int bottom() const { return y + height; }
-  };
-  Outer outerOf(::Window w) {
+  Place outerOf(::Window w) {
     ::Window top = w;
     for (;;) {
       ::Window root = None, parent = None, *children = nullptr;
@@ -73,6 +83,16 @@ class PlaceRoadsX11Test : public RoadTest {
   }
 
   void preferencesFitsAt(int dpi);
+
+  // Waits until what `measure` reads of a window (placeOf, outerOf) lies wholly inside the rect; says where
+  // it stood when it did not.
+  ::testing::AssertionResult comesWhollyInside(const std::function<Place()>& measure, int x, int y, int width,
+                                               int height) {
+    Place p;
+    if (waitUntil([&] { return wholly(p = measure(), x, y, width, height); }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << text(p) << "\n" << program_->errors();
+  }
 
   test::TempDir root_{"vl-placeroads"};
 };
@@ -149,10 +169,7 @@ class Density {
   Display* display_;
 };
 
-// The main window's place on the root, waited for until it stands there: borderless, it is its own frame.
-struct Place {
-  int x = 0, y = 0, width = 0, height = 0;
-};
+// The main window's place on the root: borderless, it is its own frame.
 Place placeOf(Display* display, ::Window window) {
   Place p;
   ::Window child = None;
@@ -163,14 +180,6 @@ Place placeOf(Display* display, ::Window window) {
   p.height = a.height;
   return p;
 }
-std::string text(const Place& p) {
-  return std::to_string(p.width) + "x" + std::to_string(p.height) + "+" + std::to_string(p.x) + "+" +
-         std::to_string(p.y);
-}
-bool wholly(const Place& p, int x, int y, int width, int height) {
-  return p.x >= x && p.y >= y && p.x + p.width <= x + width && p.y + p.height <= y + height;
-}
-
 // A window manager that reparents the main window into a frame it places only afterwards, with no word
 // to the window (it ends where it asked to be): the window's own configure event came while the frame
 // still stood at the screen's corner. A pin tab's menu, right-clicked then, opens at the click.
@@ -268,7 +277,7 @@ TEST_F(PlaceRoadsX11Test, PreferencesOpensInsideTheWorkArea) {
   // The General pane, the tallest, shows once the window has taken its height.
   ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
   ASSERT_TRUE(windowManagerCaughtUp(keys_));
-  const Outer outer = outerOf(preferences);
+  const Place outer = outerOf(preferences);
   EXPECT_GE(outer.y, 0);
   EXPECT_LE(outer.bottom(), screenHeight - kDockHeight)
       << "from " << outer.y << ", " << outer.height << " high";
@@ -299,10 +308,8 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(showMain());
   const ::Window main = window("Vellisto");
-  Place p;
-  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
-      << "at " << text(p) << "\n"
-      << program_->errors();
+  const auto mainPlace = [&] { return placeOf(keys_, main); };
+  EXPECT_TRUE(comesWhollyInside(mainPlace, 0, 0, kPanelWidth, kPanelHeight));
 
   // Docked again, the window shown on the dock (the pointer there, past the panel's corner), then
   // undocked while it shows.
@@ -319,6 +326,7 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, 1200, 700);
   XSync(keys_, False);
   ASSERT_TRUE(showMain());
+  Place p;
   ASSERT_TRUE(waitUntil([&] { return !wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
       << "centred on the dock, at " << text(p) << "\n"
       << program_->errors();
@@ -326,9 +334,7 @@ TEST_F(PlaceRoadsX11Test, TheMainWindowStaysWhollyOnTheMonitorsThatAreLeft) {
   monitors.remove("dock");
   monitors.announce();
   ASSERT_TRUE(program_->logged("monitors now", docked)) << program_->errors();
-  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, kPanelWidth, kPanelHeight); }))
-      << "at " << text(p) << "\n"
-      << program_->errors();
+  EXPECT_TRUE(comesWhollyInside(mainPlace, 0, 0, kPanelWidth, kPanelHeight));
 }
 
 // Preferences with its tallest pane, open on the dock when the laptop leaves it: the panel that is left
@@ -348,20 +354,13 @@ TEST_F(PlaceRoadsX11Test, PreferencesOpenWhenItsMonitorGoesIsMadeToFitTheOneLeft
   ASSERT_NE(preferences, None) << program_->errors();
   ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
   ASSERT_TRUE(windowManagerCaughtUp(keys_));
-  Outer outer = outerOf(preferences);
-  ASSERT_GT(outer.height, kPanelHeight) << "the test needs a window taller than the panel";
+  ASSERT_GT(outerOf(preferences).height, kPanelHeight) << "the test needs a window taller than the panel";
 
   const std::size_t seen = program_->count("monitors now");
   monitors.remove("dock");
   monitors.announce();
   ASSERT_TRUE(program_->logged("monitors now", seen)) << program_->errors();
-  EXPECT_TRUE(waitUntil([&] {
-    outer = outerOf(preferences);
-    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= kPanelWidth &&
-           outer.bottom() <= kPanelHeight;
-  })) << outer.width
-      << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
-      << program_->errors();
+  EXPECT_TRUE(comesWhollyInside([&] { return outerOf(preferences); }, 0, 0, kPanelWidth, kPanelHeight));
   writeOnScreen(keys_, preferences, "preferences-monitor-gone");
 }
 
@@ -430,14 +429,7 @@ void PlaceRoadsX11Test::preferencesFitsAt(int dpi) {
   // The General pane, the tallest, larger than at 96 dpi, had it not been made to fit.
   ASSERT_TRUE(waitUntil([&] { return heightOf(preferences) > 500; })) << program_->errors();
   ASSERT_TRUE(windowManagerCaughtUp(keys_));
-  Outer outer;
-  EXPECT_TRUE(waitUntil([&] {
-    outer = outerOf(preferences);
-    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screenWidth &&
-           outer.bottom() <= screenHeight;
-  })) << outer.width
-      << "x" << outer.height << "+" << outer.x << "+" << outer.y << "\n"
-      << program_->errors();
+  EXPECT_TRUE(comesWhollyInside([&] { return outerOf(preferences); }, 0, 0, screenWidth, screenHeight));
 }
 
 TEST_F(PlaceRoadsX11Test, AtOneAndAHalfTimesTheDensityPreferencesIsMadeToFitTheScreen) {
@@ -455,10 +447,7 @@ TEST_F(PlaceRoadsX11Test, AtTwiceTheDensityTheMainWindowIsMadeToFitTheScreen) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(showMain());
   const ::Window main = window("Vellisto");
-  Place p;
-  EXPECT_TRUE(waitUntil([&] { return wholly(p = placeOf(keys_, main), 0, 0, screenWidth, screenHeight); }))
-      << "at " << text(p) << "\n"
-      << program_->errors();
+  EXPECT_TRUE(comesWhollyInside([&] { return placeOf(keys_, main); }, 0, 0, screenWidth, screenHeight));
   EXPECT_TRUE(typeIntoSearch("fit")) << program_->errors();
 }
 
