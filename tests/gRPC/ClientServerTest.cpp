@@ -508,13 +508,18 @@ TEST_F(ClientServer, PeersThatStopMidStreamOrNeverSpeakHarmNobody) {
 }
 
 TEST_F(ClientServer, RestartingClosesTheOldServerAndReconnectingMovesCalls) {
-  // Starting a server that already runs closes the old one first; the old port no longer answers.
-  server.startWithIp("127.0.0.1", 0);
+  // Starting a server that already runs closes the old one first; the old port no longer answers. On
+  // addresses of the test's own: the kernel may hand the old port out again at once, to another process
+  // or to the new server.
+  server.startWithIp(vl::test::ownLoopbackAddress(0), 0);
+  const int old = server.boundPort();
+  ASSERT_GT(old, 0);
+  client.connectWithIp(vl::test::ownLoopbackAddress(0), old);
+  server.startWithIp(vl::test::ownLoopbackAddress(1), 0);
   ASSERT_TRUE(server.isServing());
-  EXPECT_NE(server.boundPort(), port);
   client.byeWithRequest(kToken, onLoop());
   EXPECT_EQ(code(replies.next()), 500);
-  client.connectWithIp("127.0.0.1", server.boundPort());
+  client.connectWithIp(vl::test::ownLoopbackAddress(1), server.boundPort());
   client.byeWithRequest(kToken, onLoop());
   EXPECT_EQ(code(replies.next()), 200);
   EXPECT_EQ(handler->seen().size(), 1u);

@@ -40,6 +40,15 @@ class SilentSocket {
   bool connected_ = false;
 };
 
+// Loopback addresses of this process's own (Linux answers on all of 127.0.0.0/8), up to four of them
+// (`which` 0 to 3): the kernel hands a port that was just let go of out again at once, and another test
+// process that binds it on 127.0.0.1 is not reached through them. A process number has 22 bits at most.
+inline std::string ownLoopbackAddress(unsigned which = 0) {
+  const auto pid = static_cast<unsigned>(::getpid());
+  return "127." + std::to_string((which & 3) << 6 | ((pid >> 16) & 0x3f)) + "." +
+         std::to_string((pid >> 8) & 0xff) + "." + std::to_string(pid & 0xff);
+}
+
 inline std::shared_ptr<grpc::Channel> rawChannel(int port, int maxSend = -1) {
   grpc::ChannelArguments args;
   if (maxSend > 0) args.SetMaxSendMessageSize(maxSend);

@@ -19,6 +19,20 @@
 
 namespace vl::x11test {
 
+namespace {
+
+// Polls `done` until it holds or `timeoutMs` of real time have passed.
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool eventually(const std::function<bool()>& done, int seconds) {
   for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
        std::chrono::steady_clock::now() < deadline;) {
@@ -150,12 +164,17 @@ std::size_t Program::count(const std::string& needle) const {
 }
 
 bool Program::logged(const std::string& needle, std::size_t before, int timeoutMs) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (count(needle) <= before) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return waitFor([&] { return count(needle) > before; }, timeoutMs);
+}
+
+bool Program::loggedAfter(const std::string& first, const std::string& needle, int timeoutMs) const {
+  return waitFor(
+      [&] {
+        const std::string text = errors();
+        const std::size_t at = text.find(first);
+        return at != std::string::npos && text.find(needle, at + first.size()) != std::string::npos;
+      },
+      timeoutMs);
 }
 
 }  // namespace vl::x11test

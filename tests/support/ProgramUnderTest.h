@@ -53,6 +53,10 @@ class Program {
   // Waits until `needle` stands in what the program logged more than `before` times; false when it did
   // not within `timeoutMs` of real time.
   bool logged(const std::string& needle, std::size_t before = 0, int timeoutMs = kProgramAnswerMs) const;
+  // Waits until `needle` stands in what the program logged after the first line holding `first`: what
+  // followed an event, however soon, where a count taken after the test's own step could be too late.
+  bool loggedAfter(const std::string& first, const std::string& needle,
+                   int timeoutMs = kProgramAnswerMs) const;
   // Ends it at once (SIGKILL), as a crash would: nothing of quitting runs.
   void kill();
 

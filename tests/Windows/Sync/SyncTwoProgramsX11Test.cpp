@@ -201,12 +201,13 @@ TEST_F(SyncTwoProgramsX11Test, AJoinedProgramSyncsBothWaysUntilItIsDisconnected)
   // The panel's field has the keyboard; the right password joins.
   b.type("pw");
   b.clickPanel(P::kRightItemX, P::kRightItemY);
-  const std::size_t listings = a.count("Show On HintTable");
   ASSERT_TRUE(b.logged("sync: joined network " + network)) << b.errors();
   ASSERT_TRUE(a.logged("sync bar: 1 devices connected")) << a.errors();
-  // B's first sync brought its copy into A's empty history, and A's list shows it.
-  ASSERT_TRUE(a.logged("sync merge: appended " + Vellisto_Chunk::md5HexDigest(before))) << a.errors();
-  EXPECT_TRUE(a.logged("Show On HintTable", listings)) << a.errors();
+  // B's first sync brought its copy into A's empty history, and A's list shows it. The join, the merge
+  // and the listing may all be done by the time the click has been dealt with.
+  const std::string merged = "sync merge: appended " + Vellisto_Chunk::md5HexDigest(before);
+  ASSERT_TRUE(a.logged(merged)) << a.errors();
+  EXPECT_TRUE(a.program->loggedAfter(merged, "Show On HintTable")) << a.errors();
 
   textTravels(a, b, "copied on A, read on B");
   textTravels(b, a, "copied on B, read on A");
