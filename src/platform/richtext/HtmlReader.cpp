@@ -77,6 +77,16 @@ Tag tagOf(std::string_view name) {
   return it == tags.end() ? Tag::Other : it->second;
 }
 
+// Elements that never hold anything, so never wait for an end.
+bool isVoid(std::string_view name) {
+  static const std::unordered_map<std::string_view, bool> names = {
+      {"area", true},  {"base", true},   {"br", true},    {"col", true},  {"embed", true},
+      {"hr", true},    {"img", true},    {"input", true}, {"link", true}, {"meta", true},
+      {"param", true}, {"source", true}, {"track", true}, {"wbr", true},
+  };
+  return names.count(name) > 0;
+}
+
 // Heading sizes relative to the text, h1 to h6.
 constexpr double kHeadingScale[] = {2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
 
@@ -393,16 +403,6 @@ class Walker {
            c == 0x7F;
   }
 
-  // Elements that never hold anything, so never wait for an end.
-  static bool isVoid(std::string_view name) {
-    static const std::unordered_map<std::string_view, bool> names = {
-        {"area", true},  {"base", true},   {"br", true},    {"col", true},  {"embed", true},
-        {"hr", true},    {"img", true},    {"input", true}, {"link", true}, {"meta", true},
-        {"param", true}, {"source", true}, {"track", true}, {"wbr", true},
-    };
-    return names.count(name) > 0;
-  }
-
   static bool isBlock(Tag t) {
     return t == Tag::Block || t == Tag::Paragraph || t == Tag::Heading || t == Tag::List ||
            t == Tag::OrderedList || t == Tag::ListItem || t == Tag::Pre || t == Tag::Table;
@@ -523,9 +523,13 @@ bool isNameByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
 }
 
-std::size_t findCaseless(std::string_view text, std::string_view needle, std::size_t from) {
+// Where the end tag of `name` starts: "</head" followed by no more of a name, so "</header>" is not it.
+std::size_t findEndTag(std::string_view text, std::string_view name, std::size_t from) {
   for (std::size_t at = text.find("</", from); at != std::string_view::npos; at = text.find("</", at + 2)) {
-    if (lowercase(text.substr(at + 2, needle.size())) == needle) return at;
+    const std::size_t after = at + 2 + name.size();
+    if (lowercase(text.substr(at + 2, name.size())) == name &&
+        (after >= text.size() || !isNameByte(text[after])))
+      return at;
   }
   return std::string_view::npos;
 }
@@ -618,10 +622,10 @@ void readFlat(std::string_view html, Walker& walker) {
     }
     const bool selfClosing = at < html.size() && at > 0 && html[at - 1] == '/';
     i = at < html.size() ? at + 1 : html.size();
-    if (!closing && !selfClosing && tagOf(name) == Tag::Dropped) {
+    if (!closing && !selfClosing && tagOf(name) == Tag::Dropped && !isVoid(name)) {
       // Its content is no text of the page, and a script's may hold anything that looks like a tag: on
-      // past its end tag.
-      const std::size_t end = findCaseless(html, name, i);
+      // past its end tag. A void element (embed) has no content, and no end tag to look for.
+      const std::size_t end = findEndTag(html, name, i);
       const std::size_t close = end == std::string_view::npos ? end : html.find('>', end);
       i = close == std::string_view::npos ? html.size() : close + 1;
       continue;

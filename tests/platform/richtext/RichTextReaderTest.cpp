@@ -203,6 +203,12 @@ TEST(RichTextReaderTest, HostileHtmlReadsOrIsRefused) {
        repeat("<div>", 300) + "<!-- <p>no</p> -->a&amp;b<script>x = '<div>';</script><br>c&#x263A;<p>d</p>" +
            repeat("</div>", 300) + "<i>e</i>",
        "a&b\nc\xE2\x98\xBA\nd\ne"},
+      {"a void element past the depth holds nothing",
+       repeat("<div>", 300) + "<p>a <embed src=\"x.swf\"> b</p><p>c</p>" + repeat("</div>", 300), "a b\nc"},
+      {"a dropped element past the depth ends at its own end tag",
+       repeat("<div>", 300) + "<head><script>s = '</header>';</script></head><header>h</header><p>d</p>" +
+           repeat("</div>", 300),
+       "h\nd"},
       {"past the depth inside a dropped element",
        "<svg>" + repeat("<g>", 300) + "<text>no</text><path/>" + repeat("</g>", 300) + "</svg><p>yes</p>",
        "yes"},
