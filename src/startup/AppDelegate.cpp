@@ -26,6 +26,7 @@
 #include "platform/foundation/DistributedNotificationCenter.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/system/CrashAnalyticsService.h"
 #include "platform/system/desktop/Workspace.h"
@@ -289,27 +290,45 @@ bool AppDelegate::finishQueuedWork(double timeoutMs) {
 }
 
 bool AppDelegate::saveWhileMainThreadIsBusy(double timeoutMs) {
-  AppInstalledManager::shared().saveAppItemDict();
-  // Every doc file takes in what its journals hold, as at a quit; on a thread of its own, so a fold that
-  // hangs on a stuck disk only costs the time limit.
+  // All of it on a thread of its own, within the one bound: a fold that hangs on a stuck disk, or the
+  // settings lock held by a main thread stuck inside a settings write, only costs the time limit. The
+  // records first; the installed-application dictionary, which the next start can build again, after.
   struct Done {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
+    Mutex mutex;
+    ConditionVariable changed;
+    bool records VL_GUARDED_BY(mutex) = false;
+    bool applications VL_GUARDED_BY(mutex) = false;
   };
   auto state = std::make_shared<Done>();
   std::thread([state] {
+    // Every doc file takes in what its journals hold, as at a quit.
     Vellisto_BigDoc::waitForPendingWrites();
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->done = true;
+    {
+      MutexLock lock(state->mutex);
+      state->records = true;
+      state->changed.notify_all();
+    }
+    AppInstalledManager::shared().saveAppItemDict();
+    MutexLock lock(state->mutex);
+    state->applications = true;
     state->changed.notify_all();
   }).detach();
-  std::unique_lock<std::mutex> lock(state->mutex);
-  if (!state->changed.wait_for(lock, std::chrono::duration<double, std::milli>(timeoutMs),
-                               [&] { return state->done; })) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(timeoutMs));
+  MutexLock lock(state->mutex);
+  while (!state->records && state->changed.wait_until(lock, deadline) == std::cv_status::no_timeout) {
+  }
+  if (!state->records) {
     logWarningf("quit: record writes were still running after %.0f ms", timeoutMs);
     return false;
   }
+  while (!state->applications && state->changed.wait_until(lock, deadline) == std::cv_status::no_timeout) {
+  }
+  if (!state->applications)
+    logWarningf(
+        "quit: the installed applications were not saved within %.0f ms; the next start reads them again",
+        timeoutMs);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -39,9 +40,16 @@ struct End {
   Mutex mutex;
   ConditionVariable decided;
   bool taken VL_GUARDED_BY(mutex) = false;
+  // When the end was taken: whoever comes later waits no longer than its taker's writes may take.
+  std::chrono::steady_clock::time_point takenAt VL_GUARDED_BY(mutex);
   std::optional<int> status VL_GUARDED_BY(mutex);
   StopSignals::Options options VL_GUARDED_BY(mutex);
 };
+
+void take(End& state) VL_REQUIRES(state.mutex) {
+  state.taken = true;
+  state.takenAt = std::chrono::steady_clock::now();
+}
 
 End& end() {
   static End* state = new End();
@@ -62,14 +70,20 @@ void StopSignals::stopWithoutMainThread(const char* why) {
   MutexLock lock(state.mutex);
   const Options options = state.options;
   if (state.taken) {
-    // Another end writes and reports: this one ends with its status.
-    while (!state.status) state.decided.wait(lock);
-    const int status = *state.status;
+    // Another end writes and reports: this one ends with its status, once its taker's writes had their
+    // time. A taker stuck beyond that (a main thread held inside its report) does not hold this end up.
+    const auto deadline = state.takenAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double, std::milli>(options.saveMs));
+    while (!state.status && state.decided.wait_until(lock, deadline) == std::cv_status::no_timeout) {
+    }
+    const int status = state.status.value_or(kUnsaved);
+    const bool decided = state.status.has_value();
     lock.unlock();
+    if (!decided) logWarningf("vellisto: %s; the stop under way did not end in time, so this one ends", why);
     if (options.exit) options.exit(status);
     return;
   }
-  state.taken = true;
+  take(state);
   lock.unlock();
   logWarningf("vellisto: %s; saving the records without the main thread and stopping", why);
   int status = kUnsaved;
@@ -86,7 +100,7 @@ bool StopSignals::takeEnd() {
   End& state = end();
   MutexLock lock(state.mutex);
   if (state.taken) return false;
-  state.taken = true;
+  take(state);
   return true;
 }
 
