@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include <X11/Xatom.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -127,6 +128,35 @@ TEST_F(X11PasteboardTest, ThePrimarySelectionOffersOurWriteAndIsNoCopy) {
   ASSERT_TRUE(xclipSet(display_, "UTF8_STRING", "theirs"));
   ASSERT_TRUE(waitUntil([&] { return !b->ownsClipboard(); }));
   EXPECT_FALSE(b->offerAsPrimarySelection());
+}
+
+// Another client took PRIMARY from us just before a paste offers our write on it again: the loss, heard
+// while the offer is on its way, does not empty what the offer then claims (a terminal's Shift+Insert
+// would paste nothing).
+TEST_F(X11PasteboardTest, APrimaryLostWhileTheOfferIsOnItsWayStillOffersOurWrite) {
+  Display* other = XOpenDisplay(display_.c_str());
+  ASSERT_NE(other, nullptr);
+  const ::Window theirs = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  std::shared_ptr<X11Pasteboard> b;
+  X11Pasteboard::Options options;
+  bool loseIt = false;
+  options.claimingPrimary = [&] {
+    if (!loseIt) return;
+    loseIt = false;
+    XSetSelectionOwner(other, XA_PRIMARY, theirs, CurrentTime);
+    XSync(other, False);
+    EXPECT_TRUE(waitUntil([&] { return !b->ownsPrimary(); })) << "the loss of PRIMARY was never heard";
+  };
+  b = board(options);
+  b->setString("first");
+  ASSERT_TRUE(b->offerAsPrimarySelection());
+  b->setString("second");
+  loseIt = true;
+  ASSERT_TRUE(b->offerAsPrimarySelection());
+  EXPECT_TRUE(b->ownsPrimary());
+  EXPECT_EQ(xclipGet(display_, "UTF8_STRING", "primary"), "second");
+  XDestroyWindow(other, theirs);
+  XCloseDisplay(other);
 }
 
 TEST_F(X11PasteboardTest, SeveralWrittenFilesPasteAsOneUriListAndTheirPaths) {

@@ -65,6 +65,11 @@ bool X11Pasteboard::ownsClipboard() const {
   return own_;
 }
 
+bool X11Pasteboard::ownsPrimary() const {
+  MutexLock lock(mutex_);
+  return ownPrimary_;
+}
+
 std::vector<PasteboardItem> X11Pasteboard::items() const {
   {
     MutexLock lock(mutex_);
@@ -162,20 +167,25 @@ bool X11Pasteboard::claim() {
 }
 
 bool X11Pasteboard::offerAsPrimarySelection() {
+  std::vector<PasteboardItem> items;
   {
     MutexLock lock(mutex_);
     // What another client copied is theirs to offer; only our own write goes on PRIMARY.
     if (!own_ || items_.empty()) return false;
-    primaryItems_ = items_;
+    items = items_;
   }
-  // Waited for, as the claim of CLIPBOARD is: the paste keys that follow must find us the owner.
+  if (options_.claimingPrimary) options_.claimingPrimary();
+  // Waited for, as the claim of CLIPBOARD is: the paste keys that follow must find us the owner. What is
+  // offered is set with the claim, on the event thread: the loss of an earlier claim heard in between
+  // would otherwise empty it, and the claim would then own nothing to offer.
   auto claimed = loop_.call<bool>(
-      [this] {
+      [this, items = std::move(items)]() mutable {
         Display* dpy = loop_.display().get();
         XSetSelectionOwner(dpy, XA_PRIMARY, ownerWindow_, CurrentTime);
         const bool owner = XGetSelectionOwner(dpy, XA_PRIMARY) == ownerWindow_;
         MutexLock lock(mutex_);
         ownPrimary_ = owner;
+        if (owner) primaryItems_ = std::move(items);
         return owner;
       },
       options_.claimTimeoutMs);

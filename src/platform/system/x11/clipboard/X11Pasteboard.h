@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ class X11Pasteboard final : public Pasteboard {
     int incrStallTimeoutMs = 10000;
     // Longest wait for the event thread when claiming the selection.
     int claimTimeoutMs = 2000;
+    // Runs on the calling thread just before PRIMARY is claimed. For tests.
+    std::function<void()> claimingPrimary;
   };
 
   // nullptr (logged) when the display cannot be opened or lacks the XFixes extension.
@@ -53,8 +56,9 @@ class X11Pasteboard final : public Pasteboard {
   bool observeChanges(ChangeObserver observer) override;
   [[nodiscard]] bool offerAsPrimarySelection() override;
 
-  // Whether this program owns CLIPBOARD right now.
+  // Whether this program owns CLIPBOARD, or PRIMARY, right now.
   bool ownsClipboard() const;
+  bool ownsPrimary() const;
 
  private:
   struct Transfer {
