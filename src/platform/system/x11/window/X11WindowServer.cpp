@@ -669,9 +669,12 @@ void X11WindowServer::desktopChanged(DesktopState state) {
   const bool respaced = !rescaled && !(space == space_);
   space_ = space;
   ui::Screen::setScreens(screensFromMonitors(state.monitors, state.workArea, state.root, state.scale));
+  // Over a copy: a window told of its new frame may close another (its delegate runs), and a peer gone
+  // meanwhile is told nothing.
   for (auto& [n, peer] : std::map<int, X11WindowPeer*>(peers_)) {
+    if (!peers_.count(n)) continue;
     if (rescaled) peer->changed(ui::WindowChange::Frame);
-    if (respaced && peers_.count(n)) peer->respace();
+    if (respaced) peer->respace();
   }
   NotificationCenter::defaultCenter().post(ui::kApplicationDidChangeScreenParametersNotification, nullptr);
   markAllDirty();
