@@ -467,6 +467,60 @@ TEST(ConnectionGateFloodTest, AServerClosedWhileAFloodHoldsAHandOverInsideGRPCLe
   server.reset();
 }
 
+// A hand-over the close left behind, held elsewhere than its connection, holds the server while it is
+// there; the last reference never falls to it, so the server's destructors never run on its thread (nor
+// on it while the process exits). A later start lets go of the server, on its own thread, once the
+// hand-over has ended.
+TEST(ConnectionGateFloodTest, AHandOverLeftBehindByTheCloseNeverRunsTheServersDestructors) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inside = false, released = false, destroyed = false;
+  std::thread::id handOverThread, destroyedOn;
+  SyncNetworkServer::Options options;
+  options.handingOver = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    handOverThread = std::this_thread::get_id();
+    inside = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  };
+  // What the server holds to the end: its handler, whose end tells on which thread the server went.
+  std::shared_ptr<FakeHandler> handler(new FakeHandler(), [&](FakeHandler* gone) {
+    delete gone;
+    std::lock_guard<std::mutex> lock(mutex);
+    destroyed = true;
+    destroyedOn = std::this_thread::get_id();
+  });
+  auto server = std::make_unique<SyncNetworkServer>(handler, options);
+  handler.reset();
+  server->startWithIp("127.0.0.1", 0);
+  ASSERT_GT(server->boundPort(), 0);
+  Stranger stranger(server->boundPort());
+  ASSERT_TRUE(stranger.connected());
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return inside; }));
+  }
+  server->close();
+  server.reset();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(within(10, [] { return threadsNamed("vl-sync-handovr") == 0; })) << "the hand-over never ended";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(destroyed && destroyedOn == handOverThread)
+        << "the server's destructors ran on the hand-over thread";
+  }
+  SyncNetworkServer next(std::make_shared<FakeHandler>());
+  next.startWithIp("127.0.0.1", 0);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_TRUE(destroyed) << "a later start kept a server whose hand-overs had ended";
+  EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+}
+
 // The gate on its own, with the test standing where gRPC would: it keeps the descriptors handed over.
 struct BareGateTest : ::testing::Test {
   ~BareGateTest() override {

@@ -289,6 +289,11 @@ void ConnectionGate::stop() {
   connections_.clear();
 }
 
+std::size_t ConnectionGate::runningHandovers() const {
+  MutexLock lock(handovers_->mutex);
+  return handovers_->running;
+}
+
 std::size_t ConnectionGate::endHandovers(Time deadline) {
   Handovers& share = *handovers_;
   std::vector<std::thread::id> ended;

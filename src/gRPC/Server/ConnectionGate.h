@@ -83,6 +83,9 @@ class ConnectionGate {
   // at the latest kStopBound after it began: the hand-overs still running then are logged and left.
   void stop();
 
+  // Hand-over threads started and not yet ended: after stop(), those it left to end on their own.
+  std::size_t runningHandovers() const;
+
   // Hand-over threads kept waiting for the next connection.
   static constexpr std::size_t kIdleHandoverThreads = 2;
   // The longest stop(): the quit has three seconds in all, and gRPC's own shutdown needs the rest.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "gRPC/Common/EventLoop.h"
 #include "gRPC/Common/SyncDictionary.h"
@@ -48,17 +49,52 @@ constexpr std::size_t kServerMemoryBytes = 256 * 1024 * 1024;
 
 }  // namespace
 
-void SyncNetworkServer::stop(const Options& options, Running& run) {
-  run.closing = true;
+void SyncNetworkServer::stop(const Options& options, const std::shared_ptr<Running>& run) {
+  run->closing = true;
   // A hand-over that starts from now on closes its connection instead; one still in gRPC once the
   // gate's bounded stop returned is left in it, and gRPC disconnects a connection added once its
   // shutdown began.
-  run.gate->stop();
+  run->gate->stop();
   const auto grace = std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::duration<double>(options.closeGraceSeconds));
   // Calls still running get the grace period, then are cancelled; waiting calls end at once.
-  run.server->Shutdown(std::chrono::system_clock::now() + grace);
-  run.loop->shutdownAndJoin();
+  run->server->Shutdown(std::chrono::system_clock::now() + grace);
+  run->loop->shutdownAndJoin();
+  if (run->gate->runningHandovers() > 0) keepUntilHandoversEnd(run);
+}
+
+struct SyncNetworkServer::RunsLeftBehind {
+  Mutex mutex;
+  std::vector<std::shared_ptr<Running>> runs VL_GUARDED_BY(mutex);
+
+  // Never destroyed: a run still kept at exit holds a hand-over's server, which must outlive it.
+  static RunsLeftBehind& shared() {
+    static auto* kept = new RunsLeftBehind();
+    return *kept;
+  }
+};
+
+void SyncNetworkServer::keepUntilHandoversEnd(std::shared_ptr<Running> run) {
+  RunsLeftBehind& kept = RunsLeftBehind::shared();
+  MutexLock lock(kept.mutex);
+  kept.runs.push_back(std::move(run));
+}
+
+void SyncNetworkServer::releaseRunsLeftBehind() {
+  std::vector<std::shared_ptr<Running>> ended;
+  {
+    RunsLeftBehind& kept = RunsLeftBehind::shared();
+    MutexLock lock(kept.mutex);
+    for (auto it = kept.runs.begin(); it != kept.runs.end();) {
+      if ((*it)->gate->runningHandovers() > 0) {
+        ++it;
+        continue;
+      }
+      ended.push_back(std::move(*it));
+      it = kept.runs.erase(it);
+    }
+  }
+  // Destroyed here, on the caller's thread, outside the lock.
 }
 
 SyncNetworkServer::SyncNetworkServer() : SyncNetworkServer(nullptr, Options{}) {}
@@ -93,6 +129,7 @@ bool SyncNetworkServer::isServing() const {
 
 void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
   close();
+  releaseRunsLeftBehind();
   const std::string target = ip + ":" + std::to_string(port);
   if (port < 0 || port > 65535) {
     logErrorf("sync server: can't bind %s: port out of range", target.c_str());
@@ -145,8 +182,9 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
   // A hand-over the gate's stop left behind may still be in gRPC after the close: it holds the server,
   // and the queue and service gRPC reaches through it, until it returns. Held weakly otherwise, as the
   // gate that keeps this block is the server's own.
-  run->gate->start([weak = std::weak_ptr<Running>(run)](int fd) {
+  run->gate->start([weak = std::weak_ptr<Running>(run), handingOver = options_.handingOver](int fd) {
     const std::shared_ptr<Running> running = weak.lock();
+    if (running && handingOver) handingOver();
     if (!running || running->closing) {
       ::close(fd);
     } else {
@@ -170,7 +208,7 @@ void SyncNetworkServer::close() {
   if (!run) return;
   if (run->loop->isCurrent()) {
     logWarning("sync server: close on the server's own loop; stopping from another thread");
-    std::thread([options, run] { stop(options, *run); }).detach();
+    std::thread([options, run] { stop(options, run); }).detach();
     return;
   }
   // On the main thread a handler may be waiting for main-queue work (a list refresh); a group's wait
@@ -178,11 +216,12 @@ void SyncNetworkServer::close() {
   dispatch::Group stopped;
   stopped.enter();
   std::thread stopper([options, run, &stopped] {
-    stop(options, *run);
+    stop(options, run);
     stopped.leave();
   });
   stopped.wait();
   stopper.join();
+  releaseRunsLeftBehind();
 }
 
 }  // namespace vl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ class SyncNetworkServer {
     // How long calls in flight may take to finish when the server closes before they are cancelled.
     double closeGraceSeconds = 1;
     ConnectionGate::Options gate;
+    // Runs inside each hand-over, with the server held, before gRPC takes the connection. For tests.
+    std::function<void()> handingOver;
   };
 
   SyncNetworkServer();
@@ -46,10 +49,16 @@ class SyncNetworkServer {
 
  private:
   struct Running;
+  struct RunsLeftBehind;
 
   std::shared_ptr<ServerRequestHandler> handler() const;
   // Stops the gate and its hand-overs (one it leaves behind keeps what it reaches), then gRPC and the loop.
-  static void stop(const Options& options, Running& run);
+  static void stop(const Options& options, const std::shared_ptr<Running>& run);
+  // A run whose stop left a hand-over in gRPC is kept here until its hand-overs have ended, so that the
+  // last reference, and with it the server's destructors, never falls to a hand-over thread (nor runs on
+  // one while the process exits). A later start or close lets go of those whose hand-overs ended.
+  static void keepUntilHandoversEnd(std::shared_ptr<Running> run);
+  static void releaseRunsLeftBehind();
 
   Options options_;
   mutable Mutex mutex_;
