@@ -81,20 +81,16 @@ void SyncNetworkServer::keepUntilHandoversEnd(std::shared_ptr<Running> run) {
 }
 
 void SyncNetworkServer::releaseRunsLeftBehind() {
-  std::vector<std::shared_ptr<Running>> ended;
+  RunsLeftBehind& kept = RunsLeftBehind::shared();
+  std::vector<std::shared_ptr<Running>> runs;
   {
-    RunsLeftBehind& kept = RunsLeftBehind::shared();
     MutexLock lock(kept.mutex);
-    for (auto it = kept.runs.begin(); it != kept.runs.end();) {
-      if ((*it)->gate->runningHandovers() > 0) {
-        ++it;
-        continue;
-      }
-      ended.push_back(std::move(*it));
-      it = kept.runs.erase(it);
-    }
+    runs.swap(kept.runs);
   }
-  // Destroyed here, on the caller's thread, outside the lock.
+  for (auto& run : runs) {
+    if (run->gate->runningHandovers() > 0) keepUntilHandoversEnd(std::move(run));
+  }
+  // The others go here, on the caller's thread.
 }
 
 SyncNetworkServer::SyncNetworkServer() : SyncNetworkServer(nullptr, Options{}) {}
