@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <cairo.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/system/x11/X11Display.h"
 #include "support/ProgramUnderTest.h"
 
 extern char** environ;
@@ -115,9 +117,8 @@ bool XvfbServer::tryDisplay(int number) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   // The server writes its display number to this descriptor once it takes connections.
-  std::vector<std::string> args{
-      "Xvfb", ":" + n, "-screen",    "0",          "1280x800x24",         "-nolisten",
-      "tcp",  "-ac",   "-terminate", "-displayfd", std::to_string(fds[1])};
+  std::vector<std::string> args{"Xvfb", ":" + n, "-screen", "0", screen_, "-nolisten", "tcp", "-ac"};
+  args.insert(args.end(), {"-terminate", "-displayfd", std::to_string(fds[1])});
   pid_ = spawnQuiet(args, -1, fds[0]);
   close(fds[1]);
   if (pid_ < 0) {
@@ -345,8 +346,8 @@ std::optional<std::string> xclipGet(const std::string& display, const std::strin
 void X11Test::TearDownTestSuite() { XvfbServer::shared().stop(); }
 
 void X11Test::SetUp() {
-  display_ = XvfbServer::shared().displayName();
-  if (display_.empty()) VL_SKIP_WITHOUT_DESKTOP(XvfbServer::shared().skipReason());
+  display_ = server().displayName();
+  if (display_.empty()) VL_SKIP_WITHOUT_DESKTOP(server().skipReason());
   dispatch::MainLoop::adoptCurrentThread();
   log_.emplace();
 }
@@ -620,6 +621,89 @@ bool clickProgram(Display* xtest, const Program& program, int rootX, int rootY, 
   return program.logged(kClickHandled, clicks) && (!slides || program.logged(kCameToRest, rests));
 }
 
+RootLayout::RootLayout(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(display_, root_, &a);
+  width_ = a.width;
+  height_ = a.height;
+  widthMm_ = DisplayWidthMM(display_, DefaultScreen(display_));
+  heightMm_ = DisplayHeightMM(display_, DefaultScreen(display_));
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
+  if (!resources) return;
+  if (resources->noutput > 0 && resources->ncrtc > 0) {
+    if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display_, resources, resources->crtcs[0])) {
+      output_ = resources->outputs[0];
+      crtc_ = resources->crtcs[0];
+      mode_ = crtc->mode;
+      outputX_ = crtc->x;
+      outputY_ = crtc->y;
+      rotation_ = crtc->rotation;
+      XRRFreeCrtcInfo(crtc);
+    }
+  }
+  XRRFreeScreenResources(resources);
+}
+
+RootLayout::~RootLayout() {
+  if (!changed_) return;
+  x11::X11ErrorTrap trap(display_);
+  removeMonitors();
+  XRRSetScreenSize(display_, root_, width_, height_, widthMm_, heightMm_);
+  if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_)) {
+    RROutput output = output_;
+    XRRSetCrtcConfig(display_, resources, crtc_, CurrentTime, outputX_, outputY_, mode_, rotation_, &output,
+                     1);
+    XRRFreeScreenResources(resources);
+  }
+  announce();
+  trap.sync();
+}
+
+void RootLayout::removeMonitors() {
+  for (const std::string& name : names_)
+    XRRDeleteMonitor(display_, root_, XInternAtom(display_, name.c_str(), False));
+  names_.clear();
+}
+
+void RootLayout::announce() {
+  XRRSetOutputPrimary(display_, root_, None);
+  XRRSetOutputPrimary(display_, root_, output_);
+}
+
+bool RootLayout::set(int width, int height, const std::vector<Monitor>& monitors) {
+  if (!usable()) return false;
+  x11::X11ErrorTrap trap(display_);
+  if (!changed_) {
+    changed_ = true;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display_, root_);
+    if (!resources) return false;
+    XRRSetCrtcConfig(display_, resources, crtc_, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRFreeScreenResources(resources);
+  }
+  // The monitors go first and come after: the server refuses a monitor that lies off the root, and one
+  // of a name it holds already.
+  removeMonitors();
+  // 96 dots an inch.
+  XRRSetScreenSize(display_, root_, width, height, width * 254 / 960, height * 254 / 960);
+  for (const Monitor& m : monitors) {
+    XRRMonitorInfo* info = XRRAllocateMonitor(display_, 0);
+    info->name = XInternAtom(display_, m.name.c_str(), False);
+    info->primary = m.primary ? True : False;
+    info->automatic = False;
+    info->x = m.x;
+    info->y = m.y;
+    info->width = m.width;
+    info->height = m.height;
+    info->mwidth = m.width * 254 / 960;
+    info->mheight = m.height * 254 / 960;
+    XRRSetMonitor(display_, root_, info);
+    XRRFreeMonitors(info);
+    names_.push_back(m.name);
+  }
+  announce();
+  return trap.sync();
+}
+
 void destroyWindowOfAnotherClient(const std::string& display, ::Window window) {
   Display* hostile = XOpenDisplay(display.c_str());
   ASSERT_NE(hostile, nullptr);
@@ -743,14 +827,20 @@ void writeOnScreen(Display* display, unsigned long window, const std::string& na
   int x = 0, y = 0;
   ::Window child = None;
   XTranslateCoordinates(display, window, a.root, 0, 0, &x, &y, &child);
-  const int screen = DefaultScreen(display);
+  writeScreenArea(display, x, y, a.width, a.height, name);
+}
+
+void writeScreenArea(Display* display, int x, int y, int width, int height, const std::string& name) {
+  // The root as the server has it now: the connection's own idea of its size may be from before a
+  // resize.
+  XWindowAttributes root{};
+  if (!XGetWindowAttributes(display, DefaultRootWindow(display), &root)) return;
   const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(DisplayWidth(display, screen), x + a.width);
-  const int y1 = std::min(DisplayHeight(display, screen), y + a.height);
+  const int x1 = std::min(root.width, x + width), y1 = std::min(root.height, y + height);
   if (x1 <= x0 || y1 <= y0) return;
   std::vector<std::uint32_t> pixels, before;
   auto capture = [&] {
-    XImage* image = XGetImage(display, a.root, x0, y0, static_cast<unsigned>(x1 - x0),
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y0, static_cast<unsigned>(x1 - x0),
                               static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     if (!image) return false;
     before = std::move(pixels);

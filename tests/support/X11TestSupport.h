@@ -23,9 +23,12 @@
 // other applications, and waiting in real time (the X server does not follow the program's clock).
 namespace vl::x11test {
 
-// A private X server on the first free display from :90 upward. Skips when Xvfb is not installed.
+// A private X server on the first free display from :90 upward, of one screen `screen` ("WxHxDEPTH")
+// large. Its root can shrink and grow again within that size, never beyond it. Skips when Xvfb is not
+// installed.
 class XvfbServer {
  public:
+  explicit XvfbServer(std::string screen = "1280x800x24") : screen_(std::move(screen)) {}
   static XvfbServer& shared();
   // Starts the server on first use; "" when it could not be started (reason in skipReason()).
   const std::string& displayName();
@@ -35,6 +38,7 @@ class XvfbServer {
  private:
   bool tryDisplay(int number);
 
+  std::string screen_;
   pid_t pid_ = -1;
   std::string display_;
   std::string skipReason_;
@@ -52,6 +56,9 @@ bool writeScreenshot(const std::string& display, unsigned long window, const std
 // What the screen shows of the window once its drawing came to rest (a window larger than the screen is
 // cut to it, where the window's own picture could not be taken), written the same way.
 void writeOnScreen(Display* display, unsigned long window, const std::string& name);
+// What the screen shows in a rectangle of the root once it came to rest, cut to the root, written the
+// same way.
+void writeScreenArea(Display* display, int x, int y, int width, int height, const std::string& name);
 
 // xclip against the test display. Setting returns once xclip has started serving in the background.
 bool xclipSet(const std::string& display, const std::string& target, const std::string& data);
@@ -111,6 +118,8 @@ class X11Test : public ::testing::Test {
  protected:
   static void TearDownTestSuite();
   void SetUp() override;
+  // The server the test runs on; a test that needs a screen of another size brings its own.
+  virtual XvfbServer& server() { return XvfbServer::shared(); }
   std::string display_;
   std::optional<LogCapture> log_;
 };
@@ -194,6 +203,42 @@ void clickAt(Display* xtest, int rootX, int rootY, unsigned button = Button1);
 // manager holds a click until it has looked at it while keys pass straight on, so keys typed after a
 // click wait for this. False when the program did not say so in time.
 bool clickProgram(Display* xtest, const Program& program, int rootX, int rootY, bool slides = false);
+
+// The test display's root and monitors as a dock or an undock leaves them: the root resized as a mode
+// change does (`xrandr --fb`, with the RandR notice it sends), the monitors set as `xrandr --setmonitor`
+// sets them, and then the notice an output that came or went sends (the server sends none for monitors
+// alone). Xvfb takes a root smaller than its output's one mode only with the output off, so the output
+// stays off while the object lives; the root, the output and the monitors are as before once it goes.
+class RootLayout {
+ public:
+  struct Monitor {
+    std::string name;
+    int x, y, width, height;
+    bool primary;
+  };
+  explicit RootLayout(Display* display);
+  ~RootLayout();
+  RootLayout(const RootLayout&) = delete;
+  RootLayout& operator=(const RootLayout&) = delete;
+  // False when the display has no RandR output to switch off.
+  bool usable() const { return output_ != 0; }
+  // A root of `width` x `height` pixels (within the size the server started with) holding these monitors
+  // and no others; false when the server refused any of it.
+  [[nodiscard]] bool set(int width, int height, const std::vector<Monitor>& monitors);
+
+ private:
+  void removeMonitors();
+  void announce();
+
+  Display* display_;
+  ::Window root_;
+  unsigned long output_ = 0, crtc_ = 0, mode_ = 0;
+  int outputX_ = 0, outputY_ = 0;
+  unsigned short rotation_ = 1;
+  int width_ = 0, height_ = 0, widthMm_ = 0, heightMm_ = 0;
+  bool changed_ = false;
+  std::vector<std::string> names_;
+};
 
 // Another client that does what X allows any client to do to our windows: destroy them. Returns once
 // the server has done it.

@@ -40,7 +40,8 @@ std::optional<ui::Point> query(Connection& c) {
   if (!XQueryPointer(dpy, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask))
     return std::nullopt;
 
-  // Measured like the screens: from the primary monitor's bottom-left corner, in its points.
+  // Measured like the screens (see x11::screenSpaceFor), in the main screen's points, against the root
+  // and monitors as they are now: this connection hears of no change.
   const std::shared_ptr<ui::Screen> main = ui::Screen::mainScreen();
   const double scale = main && main->backingScaleFactor() > 0 ? main->backingScaleFactor() : 1;
   return x11::toolkitPointOfRoot(dpy, rootX, rootY, scale);

@@ -2,6 +2,8 @@
 // Our headers before Xlib's, whose macros (None, Bool, Status) would break them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,7 +115,8 @@ class TrayRoadsX11Test : public RoadTest {
   void start() { ASSERT_NO_FATAL_FAILURE(launch(root_.path(), {"VELLISTO_LOG=debug"}, false)); }
 
   // A click on the icon at a point of the root, and the menu it opened; nullopt when none opened.
-  std::optional<Area> menuAfterClickAt(int x, int y) {
+  // `whileShown` is called with the menu on screen.
+  std::optional<Area> menuAfterClickAt(int x, int y, const std::function<void()>& whileShown = {}) {
     const std::vector<Popup> before = popups(keys_);
     clickAt(keys_, x, y);
     std::vector<Popup> opened;
@@ -122,6 +125,7 @@ class TrayRoadsX11Test : public RoadTest {
     // Shown, it takes the keyboard; Escape then closes it.
     EXPECT_TRUE(waitUntil([&] { return keyboardGrabbed(keys_); }));
     const Area menu = areaOf(keys_, opened.front().id);
+    if (whileShown) whileShown();
     press({XK_Escape});
     EXPECT_TRUE(waitUntil([&] { return popups(keys_, before).empty(); })) << program_->errors();
     return menu;
@@ -223,6 +227,98 @@ TEST_F(TrayRoadsX11Test, TheStatusMenuAndThePastePopoverOpenBesideTheIconOnItsMo
     // It goes by itself after a few seconds.
     ASSERT_TRUE(waitUntil([&] { return popups(keys_, before).empty(); })) << program_->errors();
   }
+}
+
+// The tray's desktop on a display of its own, large enough for a taller monitor docked later: Xvfb resizes
+// its root only within the size it started at.
+class DockRoadsX11Test : public TrayRoadsX11Test {
+ protected:
+  XvfbServer& server() override { return server_; }
+  void TearDown() override {
+    TrayRoadsX11Test::TearDown();
+    wm_.reset();
+    server_.stop();
+  }
+
+  // A click on the docked icon opens the status menu beside it, wholly on the icon's monitor: its left edge
+  // at the icon's, its top at the icon's bottom, or as far up as it takes to stay on the monitor. What the
+  // monitor shows with the menu open goes to the gallery as `picture`.
+  void menuBesideTheIcon(const Area& monitor, const std::string& picture) {
+    const ::Window icon = tray_->accept(kProgramAnswerMs);
+    ASSERT_NE(icon, None) << program_->errors();
+    ASSERT_TRUE(waitUntil([&] { return tray_->iconCentre().has_value(); }));
+    const Area at = areaOf(keys_, icon);
+    const std::optional<Area> menu = menuAfterClickAt(at.x + at.width / 2, at.y + at.height / 2, [&] {
+      writeScreenArea(keys_, monitor.x, monitor.y, monitor.width, monitor.height, picture);
+    });
+    ASSERT_TRUE(menu.has_value()) << program_->errors();
+    const std::string where = "icon at " + std::to_string(at.x) + "," + std::to_string(at.y) + ", menu at " +
+                              std::to_string(menu->x) + "," + std::to_string(menu->y);
+    EXPECT_NEAR(menu->x, at.x, 1) << where;
+    EXPECT_NEAR(menu->y, std::min(at.y + at.height, monitor.y + monitor.height - menu->height), 1) << where;
+    EXPECT_TRUE(monitor.holds(*menu)) << where;
+  }
+
+  // With the pointer at a point of the root, the hot key shows the main window wholly on `monitor`; it is
+  // hidden again after.
+  ::testing::AssertionResult mainWindowOpensOn(const Area& monitor, int pointerX, int pointerY) {
+    XWarpPointer(keys_, None, DefaultRootWindow(keys_), 0, 0, 0, 0, pointerX, pointerY);
+    XSync(keys_, False);
+    if (::testing::AssertionResult shown = showMain(); !shown) return shown;
+    const ::Window main = window("Vellisto");
+    Area place{};
+    const bool on = waitUntil([&] { return monitor.holds(place = areaOf(keys_, main)); });
+    press({XK_Escape});
+    if (!waitUntil([&] { return !mapped("Vellisto"); }))
+      return ::testing::AssertionFailure() << "Escape left the main window\n" << program_->errors();
+    if (on) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the main window stood at " << place.x << "," << place.y << " "
+                                         << place.width << "x" << place.height << "\n"
+                                         << program_->errors();
+  }
+
+  XvfbServer server_{"5760x2160x24"};
+};
+
+// Monitor L, 1920 x 1080, bottom-aligned left of the primary R, 2560 x 1440, no monitor at the root's
+// corner, a panel with the tray along L's bottom. Then a taller R is docked while the program runs: the
+// root grows from 4480 x 1440 to 5760 x 2160 and L, bottom-aligned still, moves down with its panel. Every
+// connection of the program measures against the root as it is: the status menu opens beside the icon on
+// L before and after, and the main window on the monitor under the pointer.
+TEST_F(DockRoadsX11Test, WhenATallerMonitorIsDockedTheMenuAndTheMainWindowOpenWhereTheyShould) {
+  RootLayout layout(keys_);
+  ASSERT_TRUE(layout.usable()) << "the test display has no RandR output";
+  const Area left{0, 360, 1920, 1080}, right{1920, 0, 2560, 1440};
+  ASSERT_TRUE(layout.set(4480, 1440,
+                         {{"vl-left", left.x, left.y, left.width, left.height, false},
+                          {"vl-right", right.x, right.y, right.width, right.height, true}}));
+  tray_.emplace(display_, 0xececec, 112, 1400);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(program_->logged("monitors now vl-right 2560x1440+1920+0 (primary), vl-left 1920x1080+0+360"))
+      << program_->errors();
+  ASSERT_TRUE(program_->logged("work area now 4480x1440+0+0")) << program_->errors();
+  ASSERT_NO_FATAL_FAILURE(menuBesideTheIcon(left, "dock-tray-menu-before"));
+  // The user works on R: a click there chooses it for the main window.
+  const std::size_t clicks = program_->count("placement: a click at");
+  clickAt(keys_, 3200, 700);
+  ASSERT_TRUE(program_->logged("placement: a click at", clicks)) << program_->errors();
+  EXPECT_TRUE(mainWindowOpensOn(right, 3200, 700));
+
+  const Area dockedLeft{0, 1080, 1920, 1080}, dockedRight{1920, 0, 3840, 2160};
+  const std::size_t wholeRoot = program_->count("work area now 5760x2160+0+0");
+  ASSERT_TRUE(
+      layout.set(5760, 2160,
+                 {{"vl-left", dockedLeft.x, dockedLeft.y, dockedLeft.width, dockedLeft.height, false},
+                  {"vl-right", dockedRight.x, dockedRight.y, dockedRight.width, dockedRight.height, true}}));
+  // Each notice has the program read the desktop as it is by then, halfway set up or not.
+  ASSERT_TRUE(program_->logged("monitors now vl-right 3840x2160+1920+0 (primary), vl-left 1920x1080+0+1080"))
+      << program_->errors();
+  ASSERT_TRUE(program_->logged("work area now 5760x2160+0+0", wholeRoot)) << program_->errors();
+  // R, clicked last, is another monitor now: the pointer, low on L, tells where the main window goes.
+  EXPECT_TRUE(mainWindowOpensOn(dockedLeft, 960, 1800));
+  tray_.reset();
+  tray_.emplace(display_, 0xececec, 112, 2122);
+  ASSERT_NO_FATAL_FAILURE(menuBesideTheIcon(dockedLeft, "dock-tray-menu-after"));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "support/Gallery.h"
 #include "support/X11TestSupport.h"
 #include "platform/system/PasteRoad.h"
+#include "platform/system/PointerLocation.h"
+#include "platform/system/x11/input/X11GlobalEventMonitor.h"
 #include "platform/system/x11/input/X11Focus.h"
 #include "platform/system/x11/input/X11KeyPoster.h"
 #include "platform/system/x11/window/X11WindowServer.h"
@@ -189,6 +191,62 @@ TEST_F(X11WindowTest, ScreensComeFromTheDisplay) {
   ASSERT_EQ(Screen::screens().size(), 1u);
   EXPECT_EQ(Screen::mainScreen()->frame(), (Rect{0, 0, 1280, 800}));
   EXPECT_EQ(server_->backingScale(), 1);
+}
+
+// The root shrinks from 1280 x 800 to 1280 x 600 and holds a 640 x 400 monitor bottom-aligned left of
+// the primary 640 x 600 one, none at its top-left corner: the connections that measure the pointer for
+// placement, each opened before, measure as the window server's screens do, up from the root's bottom as
+// it is now. Where a click in another application lands chooses the screen the main window opens on;
+// where the pointer stands chooses it before any click.
+TEST_F(X11WindowTest, EveryConnectionMeasuresTheRootAsItIsNow) {
+  const PointerLocationSource pointer = pointerLocationSource(display_);
+  ASSERT_TRUE(pointer().has_value());  // opens its connection
+  auto global = X11GlobalEventMonitor::create(display_);
+  ASSERT_NE(global, nullptr);
+  // Held by the handler too: a click delivered after the test still has somewhere to go.
+  auto clicks = std::make_shared<std::vector<Point>>();
+  auto token = global->addGlobalMonitorForEvents(
+      EventMasks::LeftMouseDown, [clicks](const Event& e) { clicks->push_back(e.locationInWindow()); });
+  TestWindow other(display_, "Other", 1);
+  other.focus();
+
+  RootLayout layout(probe_);
+  ASSERT_TRUE(layout.usable()) << "the test display has no RandR output";
+  ASSERT_TRUE(layout.set(1280, 600, {{"left", 0, 200, 640, 400, false}, {"right", 640, 0, 640, 600, true}}));
+  auto frameOf = [](const std::string& name) {
+    for (const auto& screen : Screen::screens()) {
+      if (screen->name() == name) return screen->frame();
+    }
+    return Rect{};
+  };
+  // Each notice has the window server read the desktop as it is by then, halfway set up or not.
+  ASSERT_TRUE(waitUntil([&] {
+    return frameOf("left") == Rect{0, 0, 640, 400} && frameOf("right") == Rect{640, 0, 640, 600};
+  }));
+
+  auto text = [](std::optional<Point> p) {
+    return p ? std::to_string(static_cast<int>(p->x)) + "," + std::to_string(static_cast<int>(p->y)) : "none";
+  };
+  struct Case {
+    int rootX, rootY;
+    Point expected;
+  };
+  const Case cases[] = {
+      {100, 500, {100, 100}},  // measured from the old bottom, 200 points higher
+      {1000, 100, {1000, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rootX) + "," + std::to_string(c.rootY));
+    XTestFakeMotionEvent(probe_, -1, c.rootX, c.rootY, CurrentTime);
+    XSync(probe_, False);
+    EXPECT_EQ(text(pointer()), text(c.expected)) << "the pointer";
+    const std::size_t before = clicks->size();
+    XTestFakeButtonEvent(probe_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(probe_, Button1, False, CurrentTime);
+    XSync(probe_, False);
+    ASSERT_TRUE(waitUntil([&] { return clicks->size() > before; }));
+    EXPECT_EQ(text(clicks->back()), text(c.expected)) << "a click in another application";
+  }
 }
 
 // Without a compositing manager the unpainted corner is cut away; with one it is transparent. Either way

@@ -7,6 +7,7 @@
 #include "Windows/Main/placement/DragStore.h"
 #include "core/VLConfig.h"
 #include "platform/foundation/Check.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/view/View.h"
 #include "platform/ui/view/ViewController.h"
 #include "platform/ui/window/Window.h"
@@ -42,7 +43,16 @@ void AppFrame::resetForTesting() {
 
 void AppFrame::updateByMousePoint(ui::Point point) {
   VL_DCHECK_ON_MAIN();
-  if (auto frame = origins::screenFrameContaining(point)) clickedScreen_ = *frame;
+  const std::optional<ui::Rect> frame = origins::screenFrameContaining(point);
+  // A click on no screen (a gap between monitors, or a point measured against a root of another size)
+  // leaves the screen chosen before; the log tells which it was.
+  if (frame) {
+    clickedScreen_ = *frame;
+    logDebugf("placement: a click at %.0f, %.0f chose the screen at %.0f, %.0f", point.x, point.y,
+              frame->minX(), frame->minY());
+  } else {
+    logDebugf("placement: a click at %.0f, %.0f lies on no screen", point.x, point.y);
+  }
 }
 
 ui::Rect AppFrame::activeScreenFrame() const {

@@ -92,21 +92,33 @@ std::atomic<double> currentScale{1};
 double desktopScale() { return currentScale.load(std::memory_order_relaxed); }
 void setDesktopScale(double scale) { currentScale.store(scale > 0 ? scale : 1, std::memory_order_relaxed); }
 
-ui::Point toolkitPointOfRoot(Display* dpy, int rootX, int rootY, double scale) {
-  const ::Window root = DefaultRootWindow(dpy);
+PixelRect rootNow(Display* dpy) {
+  ::Window root = None;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(dpy, DefaultRootWindow(dpy), &root, &x, &y, &width, &height, &border, &depth))
+    return {0, 0, static_cast<long>(width), static_cast<long>(height)};
+  const int screen = DefaultScreen(dpy);
+  return {0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)};
+}
+
+std::vector<Monitor> monitorsNow(Display* dpy, const std::function<std::string(unsigned long atom)>& nameOf) {
   std::vector<Monitor> monitors;
   int event = 0, error = 0;
-  if (XRRQueryExtension(dpy, &event, &error)) {
-    int n = 0;
-    XRRMonitorInfo* info = XRRGetMonitors(dpy, root, True, &n);
-    for (int i = 0; info && i < n; ++i) {
-      monitors.push_back({{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0, {}});
-    }
-    if (info) XRRFreeMonitors(info);
+  if (!XRRQueryExtension(dpy, &event, &error)) return monitors;
+  int n = 0;
+  XRRMonitorInfo* info = XRRGetMonitors(dpy, DefaultRootWindow(dpy), True, &n);
+  for (int i = 0; info && i < n; ++i) {
+    const XRRMonitorInfo& m = info[i];
+    monitors.push_back(
+        {{m.x, m.y, m.width, m.height}, m.primary != 0, nameOf ? nameOf(m.name) : std::string()});
   }
-  const int screen = DefaultScreen(dpy);
-  const PixelRect rootRect{0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)};
-  return screenSpaceFor(monitors, rootRect, scale).toToolkit({rootX, rootY, 0, 0}).origin;
+  if (info) XRRFreeMonitors(info);
+  return monitors;
+}
+
+ui::Point toolkitPointOfRoot(Display* dpy, int rootX, int rootY, double scale) {
+  return screenSpaceFor(monitorsNow(dpy), rootNow(dpy), scale).toToolkit({rootX, rootY, 0, 0}).origin;
 }
 
 }  // namespace vl::x11

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,8 +57,17 @@ ScreenSpace screenSpaceFor(const std::vector<Monitor>& monitors, const PixelRect
 double desktopScale();
 void setDesktopScale(double scale);
 
-// A point in root pixels of `dpy` (top-left origin) as the toolkit's screens measure it, with the
-// monitors read from the display now. For threads that own an X connection but not the screens.
+// The root window and the RandR monitors as the server has them now, asked over `dpy`. Every connection
+// measures with these: Xlib's DisplayWidth and DisplayHeight keep the root's size as the connection last
+// heard of it, which for a connection that does not follow RandR's notices is the size at its opening, and
+// with no monitor at the root's corner a stale height shifts every point (see screenSpaceFor).
+// `nameOf` names a monitor from its atom; without it the names stay empty. No monitors without RandR.
+PixelRect rootNow(Display* dpy);
+std::vector<Monitor> monitorsNow(Display* dpy,
+                                 const std::function<std::string(unsigned long atom)>& nameOf = {});
+
+// A point in root pixels of `dpy` (top-left origin) as the toolkit's screens measure it, with the root and
+// the monitors read from the display now. For threads that own an X connection but not the screens.
 ui::Point toolkitPointOfRoot(Display* dpy, int rootX, int rootY, double scale);
 
 }  // namespace vl::x11

@@ -197,16 +197,12 @@ void X11WindowHost::readDesktop() {
   Display* dpy = x_.get();
   DesktopState s;
   const int screen = DefaultScreen(dpy);
-  s.root = {0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)};
-  if (randrEvent_ >= 0) {
-    int n = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(dpy, x_.root(), True, &n);
-    for (int i = 0; monitors && i < n; ++i) {
-      const XRRMonitorInfo& m = monitors[i];
-      s.monitors.push_back({{m.x, m.y, m.width, m.height}, m.primary != 0, x_.atomName(m.name)});
-    }
-    if (monitors) XRRFreeMonitors(monitors);
-  }
+  // The root's size is asked of the server with the monitors, so the two are of one moment: the size the
+  // connection last heard of lags the monitors whenever a notice read first (a crtc's, an output's, the
+  // work area's) comes before the one of the root's new size.
+  s.root = rootNow(dpy);
+  if (randrEvent_ >= 0)
+    s.monitors = monitorsNow(dpy, [this](unsigned long atom) { return x_.atomName(atom); });
   const auto area = cardinals(x_, x_.root(), "_NET_WORKAREA", 4 * 64);
   const auto desktop = cardinals(x_, x_.root(), "_NET_CURRENT_DESKTOP", 1);
   const std::size_t index = desktop.empty() || desktop[0] < 0 ? 0 : static_cast<std::size_t>(desktop[0]);
