@@ -241,8 +241,9 @@ class DockRoadsX11Test : public TrayRoadsX11Test {
   }
 
   // A click on the docked icon opens the status menu beside it, wholly on the icon's monitor: its left edge
-  // at the icon's, its top at the icon's bottom, or as far up as it takes to stay on the monitor. What the
-  // monitor shows with the menu open goes to the gallery as `picture`.
+  // at the icon's, its top at the icon's bottom, or where there is no room below, its bottom at the icon's
+  // top (never over the icon, where a second click would choose a row). What the monitor shows with the
+  // menu open goes to the gallery as `picture`.
   void menuBesideTheIcon(const Area& monitor, const std::string& picture) {
     const ::Window icon = tray_->accept(kProgramAnswerMs);
     ASSERT_NE(icon, None) << program_->errors();
@@ -255,7 +256,8 @@ class DockRoadsX11Test : public TrayRoadsX11Test {
     const std::string where = "icon at " + std::to_string(at.x) + "," + std::to_string(at.y) + ", menu at " +
                               std::to_string(menu->x) + "," + std::to_string(menu->y);
     EXPECT_NEAR(menu->x, at.x, 1) << where;
-    EXPECT_NEAR(menu->y, std::min(at.y + at.height, monitor.y + monitor.height - menu->height), 1) << where;
+    const bool roomBelow = at.y + at.height + menu->height <= monitor.y + monitor.height;
+    EXPECT_NEAR(menu->y, roomBelow ? at.y + at.height : at.y - menu->height, 1) << where;
     EXPECT_TRUE(monitor.holds(*menu)) << where;
   }
 

@@ -232,9 +232,10 @@ TEST_F(X11TrayIconTest, AClickOpensTheStatusMenuUnderTheIcon) {
   XSync(probe, False);
   EXPECT_TRUE(waitUntil([&] { return recorder_->count == 1; }));
   ASSERT_TRUE(menuFrame.has_value());
-  // Under the icon's left edge, kept on the screen (the panel is at its bottom).
+  // At the icon's left edge; the panel is at the screen's bottom, so above the icon, which it must not
+  // cover: a second click on the icon would choose the row there.
   EXPECT_NEAR(menuFrame->minX(), 8, 1);
-  EXPECT_GE(menuFrame->minY(), 0);
+  EXPECT_NEAR(menuFrame->minY(), icon->maxY(), 1);
   XCloseDisplay(probe);
 }
 

@@ -84,7 +84,7 @@ struct X11TrayIcon::XSide {
   bool absenceLogged = false;
   std::vector<dbus::IconPixmap> pixmaps;
   // Where the menu goes: the icon's bottom-left corner in the toolkit's screen space.
-  std::function<void(ui::Point at, bool secondary)> click;
+  std::function<void(ui::Rect icon, bool secondary)> click;
   // The shade of the tray behind the icon (true: dark), as last learnt, and whether the background is
   // still to be sampled (when the tray gives no colours): at the next draw, once the icon is on screen.
   std::optional<bool> dark;
@@ -194,6 +194,13 @@ struct X11TrayIcon::XSide {
     if (!XTranslateCoordinates(x.get(), window, x.root(), 0, iconHeight, &rx, &ry, &child))
       return std::nullopt;
     return toolkitPointOfRoot(x.get(), rx, ry, desktopScale());
+  }
+  // The icon of `iconWidth` x `iconHeight` pixels on the toolkit's screens.
+  std::optional<ui::Rect> frameOnScreen(int iconWidth, int iconHeight) {
+    const auto bottomLeft = bottomLeftOnScreen(iconHeight);
+    if (!bottomLeft) return std::nullopt;
+    const double scale = desktopScale();
+    return ui::Rect{bottomLeft->x, bottomLeft->y, iconWidth / scale, iconHeight / scale};
   }
 
   void createWindow() {
@@ -417,8 +424,7 @@ struct X11TrayIcon::XSide {
         return;
       case ButtonPress:
         if ((e.xbutton.button == Button1 || e.xbutton.button == Button3) && click) {
-          // Under the icon, at its bottom-left corner.
-          if (const auto at = bottomLeftOnScreen(height)) click(*at, e.xbutton.button == Button3);
+          if (const auto icon = frameOnScreen(width, height)) click(*icon, e.xbutton.button == Button3);
         }
         return;
       default:
@@ -462,9 +468,9 @@ void X11TrayIcon::start() {
       if (docked) self->sendPictures();
     });
   };
-  x_->click = [weak](ui::Point at, bool secondary) {
-    dispatch::Queue::main()->async([weak, at, secondary] {
-      if (auto self = weak.lock()) self->clicked(at, secondary);
+  x_->click = [weak](ui::Rect icon, bool secondary) {
+    dispatch::Queue::main()->async([weak, icon, secondary] {
+      if (auto self = weak.lock()) self->clicked(icon, secondary);
     });
   };
   XSide* side = x_.get();
@@ -497,10 +503,7 @@ std::optional<ui::Rect> X11TrayIcon::iconFrame(const ui::StatusItem& item) {
             if (!XGetWindowAttributes(side->x.get(), side->window, &a) || a.map_state != IsViewable ||
                 a.width <= 0 || a.height <= 0)
               return std::nullopt;
-            const auto bottomLeft = side->bottomLeftOnScreen(a.height);
-            if (!bottomLeft) return std::nullopt;
-            const double scale = desktopScale();
-            return ui::Rect{bottomLeft->x, bottomLeft->y, a.width / scale, a.height / scale};
+            return side->frameOnScreen(a.width, a.height);
           },
           500)
       .value_or(std::nullopt);
@@ -557,7 +560,7 @@ void X11TrayIcon::statusItemRemoved(const ui::StatusItem* item) {
   });
 }
 
-void X11TrayIcon::clicked(ui::Point at, bool) {
+void X11TrayIcon::clicked(const ui::Rect& icon, bool) {
   auto item = item_.lock();
   if (!item) {
     logWarning("tray: a click on the icon before the status item is set; ignored");
@@ -569,7 +572,7 @@ void X11TrayIcon::clicked(ui::Point at, bool) {
     return;
   }
   item->button()->setHighlighted(true);
-  menu->popUpMenuPositioningItem(nullptr, at, nullptr);
+  menu->popUpUnder(icon);
   item->button()->setHighlighted(false);
 }
 

@@ -14,9 +14,9 @@ class X11EventLoop;
 // The status bar's backend where the desktop's tray is an XEmbed system tray (a manager owning
 // _NET_SYSTEM_TRAY_S<n>) and no StatusNotifierItem host runs: the first status item becomes a small
 // window the tray embeds, drawing the item's current image (its animated frames as they change), and a
-// click opens the item's menu as one of our own pop-up menus under the icon (without a menu, the click
-// is the button's). The X side runs on a thread and connection of its own; clicks come to the main
-// queue. A tray that starts later, or restarts, gets the icon docked again.
+// click opens the item's menu as one of our own pop-up menus under the icon, or above it on a bottom
+// panel (without a menu, the click is the button's). The X side runs on a thread and connection of its
+// own; clicks come to the main queue. A tray that starts later, or restarts, gets the icon docked again.
 class X11TrayIcon final : public ui::StatusItemBackend, public std::enable_shared_from_this<X11TrayIcon> {
  public:
   // nullptr (logged) when the display cannot be opened.
@@ -42,7 +42,7 @@ class X11TrayIcon final : public ui::StatusItemBackend, public std::enable_share
   struct XSide;
   explicit X11TrayIcon(std::unique_ptr<X11EventLoop> loop);
   void start();
-  void clicked(ui::Point at, bool secondary);
+  void clicked(const ui::Rect& icon, bool secondary);
 
   std::unique_ptr<X11EventLoop> loop_;
   std::shared_ptr<XSide> x_;

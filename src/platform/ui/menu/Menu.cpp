@@ -184,6 +184,13 @@ void Menu::close() {
   if (auto d = delegate()) d->menuDidClose(*this);
 }
 
+bool Menu::popUpUnder(const Rect& anchor) {
+  popUpAnchor_ = anchor;
+  const bool chosen = popUpMenuPositioningItem(nullptr, {anchor.minX(), anchor.minY()}, nullptr);
+  popUpAnchor_.reset();
+  return chosen;
+}
+
 bool Menu::popUpMenuPositioningItem(const MenuItem* item, Point location, View* view) {
   std::shared_ptr<MenuItem> chosen = trackPopUp(item, location, view);
   if (!chosen) return false;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ class Menu : public std::enable_shared_from_this<Menu> {
   // The same, handing back the chosen item instead of sending its action (pop-up buttons act on the choice
   // themselves); nullptr when the menu was dismissed.
   std::shared_ptr<MenuItem> trackPopUp(const MenuItem* item, Point location, View* view);
+  // Opens the menu under `anchor` (screen coordinates), its left edge at the anchor's; where the screen
+  // has no room under the anchor, above it, so that the menu never covers what it was opened from (a
+  // second click there would choose a row). True when the user chose an item.
+  bool popUpUnder(const Rect& anchor);
+  // While a menu opened by popUpUnder is open, what it stands beside.
+  const std::optional<Rect>& popUpAnchor() const { return popUpAnchor_; }
   // Opens a context menu at the event's location.
   static bool popUpContextMenu(const std::shared_ptr<Menu>& menu, const Event& event, View* view);
   bool isOpen() const { return open_; }
@@ -140,6 +147,7 @@ class Menu : public std::enable_shared_from_this<Menu> {
   bool autoenables_ = true;
   bool open_ = false;
   bool cancelled_ = false;
+  std::optional<Rect> popUpAnchor_;
 };
 
 }  // namespace vl::ui

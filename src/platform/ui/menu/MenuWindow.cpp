@@ -50,16 +50,22 @@ std::optional<Rect> visibleFrameAt(Point p) {
   return std::nullopt;
 }
 
-// The top-left corner that keeps a menu of `size` on the screen of `anchor`, moving it left and up as
-// little as it takes; `fallbackX` is where it goes when it does not fit right of the anchor.
-Point placed(Point topLeft, Size size, std::optional<double> fallbackX = std::nullopt) {
+// The top-left corner that keeps a menu of `size` on the screen of `topLeft`, moving it left and up as
+// little as it takes; `fallbackX` is where it goes when it does not fit right of the anchor. A menu with
+// no room below that stands under something (`anchorTop`, that thing's top edge) goes above it instead
+// where there is room there, rather than over it.
+Point placed(Point topLeft, Size size, std::optional<double> fallbackX = std::nullopt,
+             std::optional<double> anchorTop = std::nullopt) {
   auto visible = visibleFrameAt(topLeft);
   if (!visible) return topLeft;
   if (topLeft.x + size.width > visible->maxX()) {
     topLeft.x = fallbackX ? *fallbackX - size.width : visible->maxX() - size.width;
   }
   topLeft.x = std::max(topLeft.x, visible->minX());
-  if (topLeft.y - size.height < visible->minY()) topLeft.y = visible->minY() + size.height;
+  if (topLeft.y - size.height < visible->minY()) {
+    topLeft.y = anchorTop && *anchorTop + size.height <= visible->maxY() ? *anchorTop + size.height
+                                                                         : visible->minY() + size.height;
+  }
   topLeft.y = std::min(topLeft.y, visible->maxY());
   return topLeft;
 }
@@ -266,7 +272,9 @@ std::shared_ptr<MenuItem> MenuTracker::track(Menu& menu, const MenuItem* positio
     const auto& r = layout.rows[static_cast<std::size_t>(row)];
     topLeft = {at.x - MenuRowLayout::kMarkColumn, at.y + r.top + r.height / 2};
   }
-  t.openLevel(keep, placed(topLeft, {layout.width, layout.height}));
+  std::optional<double> anchorTop;
+  if (const auto& anchor = menu.popUpAnchor(); anchor && row < 0) anchorTop = anchor->maxY();
+  t.openLevel(keep, placed(topLeft, {layout.width, layout.height}, std::nullopt, anchorTop));
   if (row >= 0 && selectable(*layout.rows[static_cast<std::size_t>(row)].item)) {
     t.levels_.front()->setHighlighted(row);
   }
