@@ -38,6 +38,11 @@ class ServerCall : public LoopTag {
     return environment_.loop.begin([&](grpc::CompletionQueue*) { operation(); });
   }
 
+  // Asks gRPC for the next call of a method; false once the server is shutting down.
+  bool ask(const std::function<void()>& request) {
+    return environment_.requests.request(environment_.loop, request);
+  }
+
   // What goes on the queue: the loop turns a tag back into a LoopTag, so it must leave as one.
   void* tag() { return static_cast<LoopTag*>(this); }
 
@@ -55,7 +60,7 @@ class UnaryServerCall final : public ServerCall {
 
   static void listen(ServerEnvironment& environment, Listen request, Handle handle) {
     auto* call = new UnaryServerCall(environment, request, handle);
-    if (!call->next([&] {
+    if (!call->ask([&] {
           (environment.service.*request)(&call->context_, &call->request_, &call->writer_, environment.queue,
                                          environment.queue, call->tag());
         })) {
@@ -93,7 +98,7 @@ class DownloadServerCall final : public ServerCall {
  public:
   static void listen(ServerEnvironment& environment) {
     auto* call = new DownloadServerCall(environment);
-    if (!call->next([&] {
+    if (!call->ask([&] {
           environment.service.RequestGetMediameta(&call->context_, &call->requestBytes_, &call->writer_,
                                                   environment.queue, environment.queue, call->tag());
         })) {
@@ -165,7 +170,7 @@ class UploadServerCall final : public ServerCall {
  public:
   static void listen(ServerEnvironment& environment) {
     auto* call = new UploadServerCall(environment);
-    if (!call->next([&] {
+    if (!call->ask([&] {
           environment.service.RequestSendMediameta(&call->context_, &call->reader_, environment.queue,
                                                    environment.queue, call->tag());
         })) {
@@ -229,6 +234,16 @@ class UploadServerCall final : public ServerCall {
 };
 
 }  // namespace
+
+bool CallRequests::request(EventLoop& loop, const std::function<void()>& ask) {
+  MutexLock lock(mutex_);
+  return !closed_ && loop.begin([&](grpc::CompletionQueue*) { ask(); });
+}
+
+void CallRequests::close() {
+  MutexLock lock(mutex_);
+  closed_ = true;
+}
 
 void listenForCalls(ServerEnvironment& environment) {
   using syncnetwork::AuthRequest, syncnetwork::AuthResponse, syncnetwork::GetChunksRequest,

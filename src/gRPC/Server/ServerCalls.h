@@ -5,6 +5,7 @@
 #include "gRPC/Common/EventLoop.h"
 #include "gRPC/Server/ConnectionGate.h"
 #include "gRPC/Server/ServerProvider.h"
+#include "platform/foundation/Mutex.h"
 #include "sync_network.grpc.pb.h"
 
 namespace vl {
@@ -19,6 +20,21 @@ using SyncAsyncService = syncnetwork::SyncNetworkService::WithAsyncMethod_Auth<
                     syncnetwork::SyncNetworkService::WithAsyncMethod_Bye<
                         syncnetwork::SyncNetworkService::Service>>>>>>;
 
+// gRPC can lose a call asked for while its server begins to shut down: the ask is never answered, and
+// the queue, which waits for it, never drains. So every ask, on the loop thread, and the start of the
+// shutdown, on the closing thread, take this lock, and no call is asked for once the shutdown began.
+class CallRequests {
+ public:
+  // Runs `ask` through the loop's begin() unless closed; false when it did not run.
+  bool request(EventLoop& loop, const std::function<void()>& ask) VL_EXCLUDES(mutex_);
+  // From now on no call is asked for; one being asked has been, once this returns.
+  void close() VL_EXCLUDES(mutex_);
+
+ private:
+  Mutex mutex_;
+  bool closed_ VL_GUARDED_BY(mutex_) = false;
+};
+
 // What the calls of one running server share; it outlives every call (the loop is joined first).
 struct ServerEnvironment {
   EventLoop& loop;
@@ -27,6 +43,7 @@ struct ServerEnvironment {
   ServerProvider& provider;
   // Told of every answered call, whether it admitted its connection; names connections by address.
   ConnectionGate& gate;
+  CallRequests& requests;
 };
 
 // Puts one waiting call per method on the queue. Each call, once a client makes it, puts up the next

@@ -29,6 +29,7 @@ struct SyncNetworkServer::Running {
   std::unique_ptr<EventLoop> loop;
   std::unique_ptr<SyncAsyncService> service;
   std::unique_ptr<ServerProvider> provider;
+  CallRequests requests;
   std::unique_ptr<ServerEnvironment> environment;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
@@ -57,6 +58,7 @@ void SyncNetworkServer::stop(const Options& options, const std::shared_ptr<Runni
   run->gate->stop();
   const auto grace = std::chrono::duration_cast<std::chrono::system_clock::duration>(
       std::chrono::duration<double>(options.closeGraceSeconds));
+  run->requests.close();
   // Calls still running get the grace period, then are cancelled; waiting calls end at once.
   run->server->Shutdown(std::chrono::system_clock::now() + grace);
   run->loop->shutdownAndJoin();
@@ -164,7 +166,7 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
   run->loop = std::make_unique<EventLoop>(std::move(queue), "vl-grpc-server");
   run->provider = std::make_unique<ServerProvider>(handler());
   run->environment = std::make_unique<ServerEnvironment>(
-      ServerEnvironment{*run->loop, *run->service, rawQueue, *run->provider, *run->gate});
+      ServerEnvironment{*run->loop, *run->service, rawQueue, *run->provider, *run->gate, run->requests});
   const int bound = run->port;
   // The calls are put up on the loop thread, like every later operation of theirs.
   if (!run->loop->post([environment = run->environment.get(), bound] {
