@@ -127,12 +127,16 @@ TEST_F(ClientServer, UnaryCallsCarryDictionariesBothWays) {
 }
 
 TEST_F(ClientServer, UploadGoesInThreeSlicesAndEnds) {
+  // A device sends an image once it got in; a stranger is cut off long before seven megabytes.
+  client.byeWithRequest(Json{{"access_token", "T"}}, onLoop());
+  ASSERT_EQ(code(replies.next()), 200);
   const Json data = bytesOfSize(7000000);
   client.sendMediametaWithRequest(Json{{"data", data}, {"access_token", "T"}, {"chunk_sig", "IMG"}},
                                   onLoop());
   EXPECT_EQ(replies.next(), vl::test::succeed());  // the response's chunk_sig is not passed on
 
-  const auto seen = handler->seen();
+  auto seen = handler->seen();
+  seen.erase(seen.begin());
   ASSERT_EQ(seen.size(), 4u);
   const std::size_t sizes[] = {kSlice, kSlice, 708544};
   std::vector<std::uint8_t> joined;

@@ -61,6 +61,13 @@ class Stranger {
   explicit Stranger(int port, bool connectNow = true) : fd_(::socket(AF_INET, SOCK_STREAM, 0)), port_(port) {
     if (connectNow) connect();
   }
+  // From `source`, a loopback address other than the server's own: a peer elsewhere on the LAN.
+  void bindTo(const char* source) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &address.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
   void connect() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -98,8 +105,13 @@ class Stranger {
 class Flooder {
  public:
   // With `acknowledge` it first takes the server's settings, its limits among them, as a client would.
-  Flooder(int port, std::size_t headerBytes, bool acknowledge = false)
-      : stranger_(port), headerBytes_(headerBytes), acknowledge_(acknowledge) {
+  // From `source` when given, else from 127.0.0.1.
+  Flooder(int port, std::size_t headerBytes, bool acknowledge = false, const char* source = nullptr)
+      : stranger_(port, source == nullptr), headerBytes_(headerBytes), acknowledge_(acknowledge) {
+    if (source) {
+      stranger_.bindTo(source);
+      stranger_.connect();
+    }
     if (stranger_.connected()) thread_ = std::thread([this] { flood(); });
   }
   ~Flooder() {
@@ -379,8 +391,7 @@ TEST_F(ConnectionGateTest, AHeaderFloodHoldsUpNeitherOtherConnectionsNorTheQuit)
     EXPECT_TRUE(within(strangersClosed, [&] { return flooder->closedByServer(); }));
   }
 
-  // gRPC parses a flood on whichever of its threads polls, the server's own among them, and calls wait
-  // behind it: a device is served once the gate has closed the flood, on a connection of its own.
+  // And once the floods are closed, a device is served on a connection of its own.
   auto channel = vl::test::rawChannel(server.boundPort());
   grpc::ClientContext context;
   context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
@@ -400,9 +411,11 @@ TEST_F(ConnectionGateTest, AHeaderFloodHoldsUpNeitherOtherConnectionsNorTheQuit)
 }
 
 TEST(ConnectionGateFloodTest, gRPCClosesAConnectionWhoseHeadersPassTheLimit) {
-  // The gate would close a stranger only after a minute: whatever closes the flood is gRPC.
+  // The gate would close a stranger only after a minute, whatever it sent: whatever closes the flood is
+  // gRPC.
   SyncNetworkServer::Options options;
   options.gate.untrustedIdleMs = 60000;
+  options.gate.strangerBytes = std::size_t{1} << 40;
   SyncNetworkServer server(std::make_shared<FakeHandler>(), options);
   server.startWithIp("127.0.0.1", 0);
   ASSERT_GT(server.boundPort(), 0);
@@ -415,6 +428,58 @@ TEST(ConnectionGateFloodTest, gRPCClosesAConnectionWhoseHeadersPassTheLimit) {
     EXPECT_TRUE(within(10, [&] { return flooder.closedByServer(); })) << "sent " << flooder.sent();
     EXPECT_LT(flooder.sent(), std::size_t{64} << 20);
   }
+}
+
+// A device that got in polls every half second while strangers elsewhere flood the port with headers
+// that never end, each flood replaced as soon as it is closed: every poll is answered within a second.
+TEST(ConnectionGateFloodTest, AnAdmittedDevicesPollsAreAnsweredWithinASecondAllThroughAFlood) {
+  SyncNetworkServer server(std::make_shared<FakeHandler>());
+  server.startWithIp("127.0.0.1", 0);
+  ASSERT_GT(server.boundPort(), 0);
+  auto stub = syncnetwork::SyncNetworkService::NewStub(vl::test::rawChannel(server.boundPort()));
+  // How long a poll waited for its answer; a minute when it got none.
+  auto poll = [&] {
+    grpc::ClientContext context;
+    context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+    syncnetwork::GetChunksRequest request;
+    request.set_access_token("T");
+    syncnetwork::GetChunksResponse response;
+    const auto asked = Steady::now();
+    const grpc::Status status = stub->GetChunks(&context, request, &response);
+    return status.ok() && response.status().code() == 200 ? Steady::now() - asked
+                                                          : Steady::duration(std::chrono::minutes(1));
+  };
+  ASSERT_LT(poll(), std::chrono::seconds(10)) << "the device never got in";
+
+  std::atomic<bool> flooding{true};
+  std::atomic<std::size_t> floods{0}, sent{0};
+  std::thread strangers([&] {
+    std::vector<std::unique_ptr<Flooder>> open(4);
+    while (flooding) {
+      for (auto& flooder : open) {
+        if (flooder && !flooder->closedByServer()) continue;
+        if (flooder) sent += flooder->sent();
+        flooder = std::make_unique<Flooder>(server.boundPort(), std::size_t{16} << 20, false, "127.0.0.2");
+        ++floods;
+      }
+      ::poll(nullptr, 0, 5);
+    }
+    for (auto& flooder : open) sent += flooder->sent();
+  });
+  ASSERT_TRUE(within(20, [&] { return floods > 4 || sent > (1u << 20); }));
+  Steady::duration longest{};
+  std::string waits;
+  for (int i = 0; i < 10; ++i) {
+    const auto next = Steady::now() + std::chrono::milliseconds(500);
+    const Steady::duration waited = poll();
+    waits += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ";
+    longest = std::max(longest, waited);
+    std::this_thread::sleep_until(next);
+  }
+  flooding = false;
+  strangers.join();
+  EXPECT_LT(longest, std::chrono::seconds(1)) << "the polls waited (ms): " << waits << "through " << floods
+                                              << " floods that sent " << (sent >> 20) << " MB";
 }
 
 // How many threads of this process are named `name`. Read with open(), as openDescriptors() is.
@@ -441,9 +506,10 @@ std::size_t threadsNamed(const std::string& name) {
 }
 
 TEST(ConnectionGateFloodTest, AServerClosedWhileAFloodHoldsAHandOverInsideGRPCLeavesNothingRunning) {
-  // The gate would close the flood only after a minute: the close must end it.
+  // The gate would close the flood only after a minute, whatever it sent: the close must end it.
   SyncNetworkServer::Options options;
   options.gate.untrustedIdleMs = 60000;
+  options.gate.strangerBytes = std::size_t{1} << 40;
   auto server = std::make_unique<SyncNetworkServer>(std::make_shared<FakeHandler>(), options);
   server->startWithIp("127.0.0.1", 0);
   ASSERT_GT(server->boundPort(), 0);

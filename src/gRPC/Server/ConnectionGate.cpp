@@ -4,18 +4,22 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// Not <netinet/tcp.h>: its tcp_info lacks what the kernel counts as received.
+#include <linux/tcp.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -61,6 +65,19 @@ std::string addressText(const sockaddr_storage& address) {
   return "unknown";
 }
 
+// The part of an address before its port: "ipv4:10.0.0.7:5301" is from "ipv4:10.0.0.7".
+std::string hostOf(const std::string& address) { return address.substr(0, address.rfind(':')); }
+
+// What the peer has sent on a connection, read or not; nothing where the kernel does not count it.
+std::optional<std::uint64_t> bytesReceived(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+    return std::nullopt;
+  return info.tcpi_bytes_received;
+}
+
 void closeQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -68,7 +85,9 @@ void closeQuietly(int& fd) {
 
 }  // namespace
 
-ConnectionGate::ConnectionGate(Options options) : options_(options) {}
+ConnectionGate::ConnectionGate(Options options)
+    : options_(std::move(options)),
+      knownHosts_(options_.knownHosts ? options_.knownHosts : std::make_shared<KnownHosts>()) {}
 
 ConnectionGate::~ConnectionGate() {
   stop();
@@ -318,11 +337,17 @@ std::size_t ConnectionGate::endHandovers(Time deadline) {
 
 void ConnectionGate::run() {
   pthread_setname_np(pthread_self(), "vl-sync-gate");
-  const int timeoutMs = std::max(1, static_cast<int>(options_.sweepMs));
+  const auto sweepEvery = millis(std::max(1.0, options_.sweepMs));
+  const int floodCheckMs = static_cast<int>(kFloodCheck.count());
   bool accepting = true;
+  bool strangers = false;
+  Time swept = Clock::now();
   for (;;) {
     // While accepting is paused the listener is not watched, so a backlog it cannot take never spins.
     pollfd watched[2] = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+    const auto untilSweep = std::chrono::ceil<std::chrono::milliseconds>(swept + sweepEvery - Clock::now());
+    const int timeoutMs =
+        std::clamp(static_cast<int>(untilSweep.count()), 1, strangers ? floodCheckMs : 1 << 30);
     const int ready = ::poll(watched, accepting ? 2 : 1, timeoutMs);
     if (ready < 0 && errno != EINTR) {
       logErrorf("sync server: the connection gate stops: %s", std::strerror(errno));
@@ -330,13 +355,41 @@ void ConnectionGate::run() {
     }
     if (watched[0].revents != 0) return;
     const Time now = Clock::now();
-    accepting = !accepting || !(watched[1].revents & POLLIN) || accept(now);
+    const bool accepted = accepting && (watched[1].revents & POLLIN);
+    accepting = !accepted || accept(now);
     {
       MutexLock lock(mutex_);
-      sweepLocked(now);
+      strangers = cutFloodsLocked(now);
+      if (accepted || now - swept >= sweepEvery) {
+        sweepLocked(now);
+        swept = now;
+      }
     }
     tendHandovers(now);
   }
+}
+
+bool ConnectionGate::cutFloodsLocked(Time now) {
+  MutexLock known(knownHosts_->mutex);
+  const auto& admitted = knownHosts_->admitted;
+  bool left = false;
+  for (auto& [fd, connection] : connections_) {
+    if (connection.closing || connection.everAdmitted) continue;
+    if (const auto host = admitted.find(connection.host);
+        host != admitted.end() && now - host->second <= millis(options_.trustedIdleMs))
+      continue;
+    const std::optional<std::uint64_t> received = bytesReceived(connection.copy);
+    if (!received) continue;
+    if (*received <= options_.strangerBytes) {
+      left = true;
+      continue;
+    }
+    report(now, "sync server: connection from " + connection.address +
+                    " closed: " + std::to_string(*received) + " bytes sent without getting in");
+    ::shutdown(connection.copy, SHUT_RDWR);
+    connection.closing = true;
+  }
+  return left;
 }
 
 void ConnectionGate::report(Time now, const std::string& line) {
@@ -399,7 +452,8 @@ bool ConnectionGate::accept(Time now) {
         closeQuietly(stale->second.copy);
         connections_.erase(stale);
       }
-      connections_[fd] = Connection{copy, st.st_ino, addressText(peer), {}, now, false, false};
+      const std::string address = addressText(peer);
+      connections_[fd] = Connection{copy, st.st_ino, address, hostOf(address), {}, now, false, false};
     }
     queueHandover(fd);
   }
@@ -507,6 +561,8 @@ void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::st
   }
   connection.lastAdmitted = now;
   connection.everAdmitted = true;
+  MutexLock known(knownHosts_->mutex);
+  knownHosts_->admitted[connection.host] = now;
 }
 
 std::size_t ConnectionGate::openConnections() {

@@ -25,8 +25,10 @@ namespace vl {
 //
 // "Admitted" is the server's word on each call (a right password, a known token); the gate only hears
 // it through noteCall(). A connection that has not been admitted for untrustedIdleMs is closed, one
-// that was admitted once gets trustedIdleMs. When the gate is full, a new connection pushes out the
-// oldest one that was never admitted; when every one was, the new one is closed at once.
+// that was admitted once gets trustedIdleMs. One never admitted, from an address none was admitted from
+// lately, is closed as soon as it has sent more than Options::strangerBytes: the gate looks at what such
+// connections received every kFloodCheck while there are any. When the gate is full, a new connection
+// pushes out the oldest one that was never admitted; when every one was, the new one is closed at once.
 //
 // gRPC names a connection handed over this way "fd:<n>"; addressOf() gives its address in gRPC's
 // own form ("ipv4:10.0.0.7:5301"), for what limits attempts per address.
@@ -48,6 +50,13 @@ namespace vl {
 // keep alive while it runs.
 class ConnectionGate {
  public:
+  // The addresses (without their ports) whose connections were admitted, and when last: shared by the
+  // gates of one server's runs, so that a device is known again after a restart. The lock is a leaf.
+  struct KnownHosts {
+    Mutex mutex;
+    std::map<std::string, std::chrono::steady_clock::time_point> admitted VL_GUARDED_BY(mutex);
+  };
+
   struct Options {
     std::size_t maxConnections = 32;
     double untrustedIdleMs = 5000;
@@ -56,6 +65,15 @@ class ConnectionGate {
     // A device needs a few connections (a poll, a push, an image each way); more of them admitted would
     // let one device hold the whole gate against the others.
     std::size_t admittedPerDevice = 4;
+    // What a connection may have received before it is admitted, from an address no connection was
+    // admitted from within trustedIdleMs: a sign-in or a first poll takes well under a kilobyte. gRPC
+    // reads a header until it has all of it (16 MB at most) on whichever of its threads polls, the
+    // server's own among them, and every call waits behind that read: a stranger's header flood is cut
+    // here instead. A device's first call on a new connection may be bigger (a copy pushed, an image);
+    // it comes from where its polls and its sign-in came from.
+    std::size_t strangerBytes = 64 * 1024;
+    // Made by the gate when not given.
+    std::shared_ptr<KnownHosts> knownHosts;
     // Runs before each hand-over thread is made; a throw of std::system_error stands for a thread the
     // system refuses. For tests.
     std::function<void()> handoverThreadStarting;
@@ -88,6 +106,8 @@ class ConnectionGate {
 
   // Hand-over threads kept waiting for the next connection.
   static constexpr std::size_t kIdleHandoverThreads = 2;
+  // How often what strangers sent is looked at while any is open.
+  static constexpr std::chrono::milliseconds kFloodCheck{10};
   // The longest stop(): the quit has three seconds in all, and gRPC's own shutdown needs the rest.
   static constexpr std::chrono::milliseconds kStopBound{1000};
 
@@ -124,6 +144,8 @@ class ConnectionGate {
     int copy = -1;  // the gate's duplicate
     ino_t inode = 0;
     std::string address;
+    // The address without its port.
+    std::string host;
     // Who the connection was admitted for.
     std::string device;
     Time lastAdmitted;
@@ -174,6 +196,9 @@ class ConnectionGate {
   void report(Time now, const std::string& line) VL_REQUIRES(mutex_);
   // Lock held. Drops connections gRPC let go of, shuts down those idle past their limit.
   void sweepLocked(Time now) VL_REQUIRES(mutex_);
+  // Lock held. Shuts down the strangers that sent more than a sign-in needs: gRPC reads no more of them
+  // than had come when they were. Answers whether strangers are left to look at.
+  bool cutFloodsLocked(Time now) VL_REQUIRES(mutex_);
   // Lock held. Shuts down the oldest connection never admitted; false when there is none.
   bool pushOutOldestLocked(Time now) VL_REQUIRES(mutex_);
   Caller callerOf(const std::string& peer, bool answering);
@@ -181,6 +206,7 @@ class ConnectionGate {
   static int fdOfPeer(const std::string& peer);
 
   const Options options_;
+  const std::shared_ptr<KnownHosts> knownHosts_;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   int port_ = 0;

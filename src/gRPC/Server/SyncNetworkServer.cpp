@@ -101,7 +101,10 @@ SyncNetworkServer::SyncNetworkServer(std::shared_ptr<ServerRequestHandler> handl
     : SyncNetworkServer(std::move(handler), Options{}) {}
 
 SyncNetworkServer::SyncNetworkServer(std::shared_ptr<ServerRequestHandler> handler, Options options)
-    : options_(options), handler_(std::move(handler)) {}
+    : options_(std::move(options)), handler_(std::move(handler)) {
+  // A device admitted before a restart is known again after it.
+  if (!options_.gate.knownHosts) options_.gate.knownHosts = std::make_shared<ConnectionGate::KnownHosts>();
+}
 
 SyncNetworkServer::~SyncNetworkServer() { close(); }
 
