@@ -402,6 +402,10 @@ TEST_F(ClientServer, DeeplyNestedPeerMessagesAreRefusedWithAStatus) {
   std::string nested;
   for (int i = 0; i < 100000; ++i) nested += '\x4b';  // start group, field 9
   for (int i = 0; i < 100000; ++i) nested += '\x4c';  // end group, field 9
+  // From an address that got in: a stranger's connection is cut before it has sent as much.
+  client.byeWithRequest(kToken, onLoop());
+  ASSERT_EQ(code(replies.next()), 200);
+  const std::size_t seenBefore = handler->seen().size();
   auto channel = vl::test::rawChannel(port);
   for (const char* method :
        {"/syncnetwork.SyncNetworkService/GetChunks", "/syncnetwork.SyncNetworkService/Bye"}) {
@@ -410,7 +414,7 @@ TEST_F(ClientServer, DeeplyNestedPeerMessagesAreRefusedWithAStatus) {
     EXPECT_EQ(status.error_code(), grpc::StatusCode::INTERNAL);
     EXPECT_FALSE(status.error_message().empty());
   }
-  EXPECT_TRUE(handler->seen().empty());
+  EXPECT_EQ(handler->seen().size(), seenBefore);
   client.byeWithRequest(kToken, onLoop());
   EXPECT_EQ(code(replies.next()), 200);
 }
