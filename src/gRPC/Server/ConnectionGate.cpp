@@ -370,13 +370,13 @@ void ConnectionGate::run() {
 }
 
 bool ConnectionGate::cutFloodsLocked(Time now) {
-  MutexLock known(knownHosts_->mutex);
-  const auto& admitted = knownHosts_->admitted;
+  KnownHosts& known = *knownHosts_;
+  MutexLock lock(known.mutex);
   bool left = false;
   for (auto& [fd, connection] : connections_) {
     if (connection.closing || connection.everAdmitted) continue;
-    if (const auto host = admitted.find(connection.host);
-        host != admitted.end() && now - host->second <= millis(options_.trustedIdleMs))
+    if (const auto host = known.admitted.find(connection.host);
+        host != known.admitted.end() && now - host->second <= millis(options_.trustedIdleMs))
       continue;
     const std::optional<std::uint64_t> received = bytesReceived(connection.copy);
     if (!received) continue;
