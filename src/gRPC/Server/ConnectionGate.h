@@ -35,15 +35,15 @@ namespace vl {
 //
 // The gate keeps a duplicate of each connection's descriptor, so that it can shut the connection down
 // while gRPC still holds it, and notices from the descriptor gRPC was given that gRPC let it go. One
-// thread polls the listening socket and sweeps the connections every sweepMs; the lock guards the table
-// and is a leaf.
+// thread polls the listening socket and sweeps the connections every sweepMs; the lock guards the table,
+// and only the known addresses' lock is taken under it.
 //
 // gRPC starts reading a connection inside the call that takes it, and a peer that keeps sending can keep
 // that call busy until the connection closes: so the gate's thread only queues each connection it keeps,
 // and hand-over threads give them to gRPC, one more whenever a connection would wait (never more than
 // the table holds connections; a few stay waiting for the next). Accepting and sweeping never wait for
 // gRPC, and a connection still queued or inside a slow hand-over is swept like any other, which ends
-// that hand-over. The queue's lock is a leaf too; neither lock is held while gRPC is called. stop() is
+// that hand-over. The queue's lock is a leaf; neither lock is held while gRPC is called. stop() is
 // bounded: a hand-over still in gRPC then (blocked on something other than its connection) is left to
 // end on its own. The state hand-overs share is owned by them as well as by the gate, so a hand-over left
 // behind touches nothing that went with the gate; what the Handover itself reaches is its owner's to
