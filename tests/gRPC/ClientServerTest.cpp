@@ -54,6 +54,16 @@ struct ClientServer : ::testing::Test {
     client.connectWithIp("127.0.0.1", port);
   }
 
+  // Pushes `count` records of a mebibyte each in one call, which the server takes whole.
+  void pushMebibyteRecords(int count) {
+    Json batch = Json::array();
+    for (int i = 0; i < count; ++i)
+      batch.push_back(record("s" + std::to_string(i), std::string(1024 * 1024, 'y')));
+    client.sendChunksWithRequest(Json{{"access_token", "T"}, {"chunks", batch}}, onLoop());
+    EXPECT_EQ(code(replies.next()), 200);
+    EXPECT_EQ(handler->seen().back().request["chunks"].size(), static_cast<std::size_t>(count));
+  }
+
   // Replies from the client arrive on its loop thread, and nowhere else.
   SyncNetworkClient::Callback onLoop() {
     auto inner = replies.callback();
@@ -457,12 +467,7 @@ TEST_F(ClientServer, BrokenAndForeignMessagesLeaveTheServerServing) {
   EXPECT_EQ(code(replies.next()), 500);
 
   // A 10 MiB batch, well past gRPC's default 4 MiB, is within the limits of both ends.
-  Json batch = Json::array();
-  for (int i = 0; i < 10; ++i)
-    batch.push_back(record("s" + std::to_string(i), std::string(1024 * 1024, 'y')));
-  client.sendChunksWithRequest(Json{{"access_token", "T"}, {"chunks", batch}}, onLoop());
-  EXPECT_EQ(code(replies.next()), 200);
-  EXPECT_EQ(handler->seen().back().request["chunks"].size(), 10u);
+  pushMebibyteRecords(10);
 }
 
 TEST_F(ClientServer, PeersThatStopMidStreamOrNeverSpeakHarmNobody) {
@@ -531,6 +536,17 @@ TEST_F(ClientServer, RestartingClosesTheOldServerAndReconnectingMovesCalls) {
   client.byeWithRequest(kToken, onLoop());
   EXPECT_EQ(code(replies.next()), 200);
   EXPECT_EQ(handler->seen().size(), 1u);
+}
+
+// A device that got in before a restart may make a big first call on its new connection, which a stranger
+// is cut off long before.
+TEST_F(ClientServer, ADeviceThatGotInBeforeARestartPushesABigFirstCallAfterIt) {
+  client.byeWithRequest(kToken, onLoop());
+  ASSERT_EQ(code(replies.next()), 200);
+  server.startWithIp("127.0.0.1", 0);
+  ASSERT_GT(server.boundPort(), 0);
+  client.connectWithIp("127.0.0.1", server.boundPort());
+  pushMebibyteRecords(16);
 }
 
 TEST(Server, ReportsItsPortAndSurvivesAFailedBind) {
