@@ -245,6 +245,7 @@ TEST_F(KeyRoadsX11Test, APageLoadingInThePreviewLeavesTheKeyboardToTheSearchFiel
 TEST_F(KeyRoadsX11Test, TheHotKeyRightAfterAHideShowsTheMainWindowToStay) {
   ASSERT_NO_FATAL_FAILURE(start({"alpha"}));
   const std::vector<std::vector<KeySym>> hides = {{XK_Escape}, {XK_Control_L, XK_Alt_L, XK_v}, {XK_Return}};
+  std::size_t pastes = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(showMain());
@@ -259,6 +260,13 @@ TEST_F(KeyRoadsX11Test, TheHotKeyRightAfterAHideShowsTheMainWindowToStay) {
         keys_, StructureNotifyMask,
         [&](const XEvent& e) { return e.type == UnmapNotify && e.xunmap.window == main; }, kProgramAnswerMs))
         << program_->errors();
+    // Return pastes after the hide, with keys of the program's own: a hot key pressed among them would
+    // lose its Alt to the paste's Ctrl+V, as a user's would. The next one waits for the paste to be over.
+    if (hides[static_cast<std::size_t>(round) % hides.size()].front() == XK_Return) {
+      ++pastes;
+      ASSERT_TRUE(waitUntil([&] { return program_->count("paste: settled") >= pastes; }))
+          << program_->errors();
+    }
   }
 }
 
