@@ -54,6 +54,13 @@ struct ClientServer : ::testing::Test {
     client.connectWithIp("127.0.0.1", port);
   }
 
+  // A call that gets the client's address in: a stranger's connection is cut long before it has sent a
+  // big first call.
+  void getIn() {
+    client.byeWithRequest(kToken, onLoop());
+    ASSERT_EQ(code(replies.next()), 200);
+  }
+
   // Pushes `count` records of a mebibyte each in one call, which the server takes whole.
   void pushMebibyteRecords(int count) {
     Json batch = Json::array();
@@ -137,9 +144,8 @@ TEST_F(ClientServer, UnaryCallsCarryDictionariesBothWays) {
 }
 
 TEST_F(ClientServer, UploadGoesInThreeSlicesAndEnds) {
-  // A device sends an image once it got in; a stranger is cut off long before seven megabytes.
-  client.byeWithRequest(Json{{"access_token", "T"}}, onLoop());
-  ASSERT_EQ(code(replies.next()), 200);
+  // A device sends an image once it got in.
+  ASSERT_NO_FATAL_FAILURE(getIn());
   const Json data = bytesOfSize(7000000);
   client.sendMediametaWithRequest(Json{{"data", data}, {"access_token", "T"}, {"chunk_sig", "IMG"}},
                                   onLoop());
@@ -412,9 +418,8 @@ TEST_F(ClientServer, DeeplyNestedPeerMessagesAreRefusedWithAStatus) {
   std::string nested;
   for (int i = 0; i < 100000; ++i) nested += '\x4b';  // start group, field 9
   for (int i = 0; i < 100000; ++i) nested += '\x4c';  // end group, field 9
-  // From an address that got in: a stranger's connection is cut before it has sent as much.
-  client.byeWithRequest(kToken, onLoop());
-  ASSERT_EQ(code(replies.next()), 200);
+  // From an address that got in, so that what refuses the message is gRPC.
+  ASSERT_NO_FATAL_FAILURE(getIn());
   const std::size_t seenBefore = handler->seen().size();
   auto channel = vl::test::rawChannel(port);
   for (const char* method :
@@ -541,8 +546,7 @@ TEST_F(ClientServer, RestartingClosesTheOldServerAndReconnectingMovesCalls) {
 // A device that got in before a restart may make a big first call on its new connection, which a stranger
 // is cut off long before.
 TEST_F(ClientServer, ADeviceThatGotInBeforeARestartPushesABigFirstCallAfterIt) {
-  client.byeWithRequest(kToken, onLoop());
-  ASSERT_EQ(code(replies.next()), 200);
+  ASSERT_NO_FATAL_FAILURE(getIn());
   server.startWithIp("127.0.0.1", 0);
   ASSERT_GT(server.boundPort(), 0);
   client.connectWithIp("127.0.0.1", server.boundPort());
