@@ -90,6 +90,8 @@ class BenchHandler final : public vl::ServerRequestHandler {
   void sendMediametaSlice(MediaSlice slice) override { uploaded_ += slice.data.size(); }
   Json sendMediametaEnd(const Json&) override { return succeed(); }
   Json bye(const Json&) override { return succeed(); }
+  // The token every call of the bench names: its first push is a device's, not a flood.
+  bool knowsToken(const std::string& token) const override { return token == "T"; }
   std::size_t uploaded() const { return uploaded_; }
 
  private:

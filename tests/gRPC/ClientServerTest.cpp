@@ -553,6 +553,54 @@ TEST_F(ClientServer, ADeviceThatGotInBeforeARestartPushesABigFirstCallAfterIt) {
   pushMebibyteRecords(16);
 }
 
+// A device whose address the server has not seen lately (its lease changed, it was away, the server
+// restarted) makes a big first call over a slow link: the token its header names gets the call through
+// the flood guard whole. The same call naming a token the server never issued is cut as a stranger's.
+TEST_F(ClientServer, ABigFirstCallNamingAKnownTokenFromANewAddressIsTakenWholeOverASlowLink) {
+  handler->knowToken("T");
+  auto records = [](std::size_t each) {
+    Json list = Json::array();
+    for (int i = 0; i < 20; ++i)
+      list.push_back(record("n" + std::to_string(i), std::string(each, static_cast<char>('a' + i))));
+    return list;
+  };
+  struct Case {
+    const char* what;
+    const char* token;
+    bool push;
+    // Each of the 20 records; the stranger's call takes seconds on the link, well past the guard's grace.
+    std::size_t recordBytes;
+    bool taken;
+  };
+  unsigned source = 1;
+  for (const Case& c :
+       {Case{"a first sync", "T", false, 12 << 10, true}, Case{"a first push", "T", true, 12 << 10, true},
+        Case{"a stranger's", "X", false, 100 << 10, false}}) {
+    SCOPED_TRACE(c.what);
+    const std::size_t seenBefore = handler->seen().size();
+    vl::test::PacedRelay link(port, vl::test::ownLoopbackAddress(source++), 4e6);
+    ASSERT_GT(link.port(), 0);
+    SyncNetworkClient device{SyncNetworkClient::Options{.closeWaitSeconds = 2}};
+    device.connectWithIp("127.0.0.1", link.port());
+    const Json request{{"access_token", c.token}, {"timestamp", 0}, {"chunks", records(c.recordBytes)}};
+    if (c.push) {
+      device.sendChunksWithRequest(request, replies.callback());
+    } else {
+      device.getChunksWithRequest(request, replies.callback());
+    }
+    const Json reply = replies.next(60);
+    if (c.taken) {
+      EXPECT_EQ(code(reply), 200) << reply.dump();
+      ASSERT_EQ(handler->seen().size(), seenBefore + 1);
+      EXPECT_EQ(handler->seen().back().request["chunks"].size(), 20u);
+      EXPECT_GT(link.carried(), std::size_t{240} << 10);
+    } else {
+      EXPECT_EQ(code(reply), 500) << reply.dump();
+      EXPECT_EQ(handler->seen().size(), seenBefore);
+    }
+  }
+}
+
 TEST(Server, ReportsItsPortAndSurvivesAFailedBind) {
   auto handler = std::make_shared<FakeHandler>();
   SyncNetworkServer server(handler), second(handler);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,16 @@ class FakeHandler final : public ServerRequestHandler {
     return ServerRequestHandler::sendMediametaAbort(request);
   }
 
+  // Tokens the served network issued: a call whose header names one is a device's, whatever its size.
+  void knowToken(const std::string& token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    known_.insert(token);
+  }
+  bool knowsToken(const std::string& token) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return known_.count(token) != 0;
+  }
+
   std::vector<Seen> seen() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return seen_;
@@ -101,6 +112,7 @@ class FakeHandler final : public ServerRequestHandler {
   std::condition_variable changed_;
   std::vector<Seen> seen_;
   std::vector<std::thread::id> threads_;
+  std::set<std::string> known_;
 };
 
 // Collects replies handed to client callbacks.

@@ -144,6 +144,12 @@ class ClientCall : public LoopTag {
   // What goes on the queue: the loop turns a tag back into a LoopTag, so it must leave as one.
   void* tag() { return static_cast<LoopTag*>(this); }
 
+  // The call's token goes in its header too: the serving side then knows the call for a device's
+  // before its body (which may be big) has come in.
+  void nameToken(const std::string& token) {
+    if (!token.empty()) context_.AddMetadata(syncwire::kAccessTokenHeader, token);
+  }
+
   // Starts the next operation from the loop thread; false when the loop no longer takes work.
   bool next(const std::function<void()>& operation) {
     return loop_.begin([&](grpc::CompletionQueue*) { operation(); });
@@ -205,7 +211,9 @@ class UnaryCall final : public ClientCall {
             UnaryDone<Response> done)
       : ClientCall(loop, std::move(connection), timeLimit),
         request_(std::move(request)),
-        done_(std::move(done)) {}
+        done_(std::move(done)) {
+    if constexpr (requires { request_.access_token(); }) nameToken(request_.access_token());
+  }
 
   void abandon() override {
     status_ = grpc::Status(grpc::StatusCode::CANCELLED, kShuttingDown);
@@ -269,7 +277,9 @@ class UploadCall final : public ClientCall {
       : ClientCall(loop, std::move(connection), timeLimit),
         upload_(std::move(upload)),
         total_(static_cast<std::int32_t>(syncwire::sliceCount(upload_.data->size()))),
-        done_(std::move(done)) {}
+        done_(std::move(done)) {
+    nameToken(upload_.accessToken);
+  }
 
   void writeNext() {
     const std::size_t length = std::min<std::size_t>(upload_.data->size() - offset_,
@@ -331,6 +341,7 @@ class DownloadCall final : public ClientCall {
                            const syncnetwork::GetMediametaRequest& request, double timeLimit,
                            MessageHandler message, Done done) {
     auto* call = new DownloadCall(loop, connection, timeLimit, std::move(message), std::move(done));
+    call->nameToken(request.access_token());
     bool own = false;
     if (!grpc::SerializationTraits<syncnetwork::GetMediametaRequest>::Serialize(request, &call->request_,
                                                                                 &own)

@@ -22,6 +22,10 @@ inline constexpr int kDefaultPort = 21900;
 // How far each end lets an image stream run ahead of its reader: more than two slices, so the next
 // slice is on its way while one is read.
 inline constexpr int kStreamWindowBytes = 8 * 1024 * 1024;
+// A call that carries an access token names it in its header as well (metadata under this key), so the
+// serving side knows a device's call before its body has come in: a peer that does not is served the
+// same, only later.
+inline constexpr const char* kAccessTokenHeader = "vl-access-token";
 
 // The port a serving device listens on: kDefaultPort, unless VELLISTO_SYNC_PORT names another valid
 // port (two instances on one machine, tests of the layers above).

@@ -6,10 +6,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 // Not <netinet/tcp.h>: its tcp_info lacks what the kernel counts as received.
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 
 #include <algorithm>
@@ -68,14 +70,18 @@ std::string addressText(const sockaddr_storage& address) {
 // The part of an address before its port: "ipv4:10.0.0.7:5301" is from "ipv4:10.0.0.7".
 std::string hostOf(const std::string& address) { return address.substr(0, address.rfind(':')); }
 
-// What the peer has sent on a connection, read or not; nothing where the kernel does not count it.
-std::optional<std::uint64_t> bytesReceived(int fd) {
+// What gRPC has read of a connection: what the peer sent less what still waits in the socket. Only
+// what gRPC read can be a header it parsed; nothing where the kernel does not count it.
+std::optional<std::uint64_t> bytesRead(int fd) {
   tcp_info info{};
   socklen_t length = sizeof info;
   if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
       length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
     return std::nullopt;
-  return info.tcpi_bytes_received;
+  int unread = 0;
+  if (::ioctl(fd, SIOCINQ, &unread) != 0 || unread < 0) unread = 0;
+  const auto waiting = static_cast<std::uint64_t>(unread);
+  return info.tcpi_bytes_received > waiting ? info.tcpi_bytes_received - waiting : 0;
 }
 
 void closeQuietly(int& fd) {
@@ -374,18 +380,22 @@ bool ConnectionGate::cutFloodsLocked(Time now) {
   MutexLock lock(known.mutex);
   bool left = false;
   for (auto& [fd, connection] : connections_) {
-    if (connection.closing || connection.everAdmitted) continue;
+    if (connection.closing || connection.everAdmitted || connection.vouched) continue;
     if (const auto host = known.admitted.find(connection.host);
         host != known.admitted.end() && now - host->second <= millis(options_.trustedIdleMs))
       continue;
-    const std::optional<std::uint64_t> received = bytesReceived(connection.copy);
-    if (!received) continue;
-    if (*received <= options_.strangerBytes) {
-      left = true;
-      continue;
+    const std::optional<std::uint64_t> read = bytesRead(connection.copy);
+    if (!read) continue;
+    left = true;
+    if (*read <= options_.strangerBytes) continue;
+    // gRPC read past the limit: had that been a call's header, its arrival is on its way to vouch().
+    if (!connection.overLimit) {
+      connection.overLimit = true;
+      connection.overSince = now;
     }
-    report(now, "sync server: connection from " + connection.address +
-                    " closed: " + std::to_string(*received) + " bytes sent without getting in");
+    if (now - connection.overSince < kFloodGrace) continue;
+    report(now, "sync server: connection from " + connection.address + " closed: " + std::to_string(*read) +
+                    " bytes sent without getting in");
     ::shutdown(connection.copy, SHUT_RDWR);
     connection.closing = true;
   }
@@ -563,6 +573,15 @@ void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::st
   connection.everAdmitted = true;
   MutexLock known(knownHosts_->mutex);
   knownHosts_->admitted[connection.host] = now;
+}
+
+void ConnectionGate::vouch(const Caller& caller) {
+  if (caller.fd < 0) return;
+  MutexLock lock(mutex_);
+  auto it = connections_.find(caller.fd);
+  if (it == connections_.end() || it->second.inode != caller.inode || !stillHeld(caller.fd, caller.inode))
+    return;
+  it->second.vouched = true;
 }
 
 std::size_t ConnectionGate::openConnections() {

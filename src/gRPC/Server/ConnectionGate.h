@@ -26,9 +26,16 @@ namespace vl {
 // "Admitted" is the server's word on each call (a right password, a known token); the gate only hears
 // it through noteCall(). A connection that has not been admitted for untrustedIdleMs is closed, one
 // that was admitted once gets trustedIdleMs. One never admitted, from an address none was admitted from
-// lately, is closed as soon as it has sent more than Options::strangerBytes: the gate looks at what such
-// connections received every kFloodCheck while there are any. When the gate is full, a new connection
-// pushes out the oldest one that was never admitted; when every one was, the new one is closed at once.
+// lately, is closed once gRPC has read more than Options::strangerBytes of it, unless a call on it
+// carried a token the server knows (vouch()): the gate looks at what gRPC read of such connections every
+// kFloodCheck while there are any. When the gate is full, a new connection pushes out the oldest one that
+// was never admitted; when every one was, the new one is closed at once.
+//
+// What floods is header bytes, which HTTP/2 does not hold back; a call's body is held to the window
+// gRPC grants. A device's first call on a connection may be big (its newest records, an image), but its
+// header, which names its token, comes first and is small: the server vouches for the connection as that
+// header arrives, and the body then comes in whole. gRPC may read the body before the vouch is heard, so
+// a connection past the limit is given kFloodGrace for it before it is closed.
 //
 // gRPC names a connection handed over this way "fd:<n>"; addressOf() gives its address in gRPC's
 // own form ("ipv4:10.0.0.7:5301"), for what limits attempts per address.
@@ -65,12 +72,12 @@ class ConnectionGate {
     // A device needs a few connections (a poll, a push, an image each way); more of them admitted would
     // let one device hold the whole gate against the others.
     std::size_t admittedPerDevice = 4;
-    // What a connection may have received before it is admitted, from an address no connection was
-    // admitted from within trustedIdleMs: a sign-in or a first poll takes well under a kilobyte. gRPC
+    // What gRPC may have read of a connection before it is admitted or vouched for, from an address no
+    // connection was admitted from within trustedIdleMs: a sign-in takes well under a kilobyte. gRPC
     // reads a header until it has all of it (16 MB at most) on whichever of its threads polls, the
     // server's own among them, and every call waits behind that read: a stranger's header flood is cut
-    // here instead. A device's first call on a new connection may be bigger (a copy pushed, an image);
-    // it comes from where its polls and its sign-in came from.
+    // here instead. A device's bigger first call (a first sync, a push, an image) names its token in its
+    // header, and is vouched for before its body counts.
     std::size_t strangerBytes = 64 * 1024;
     // Made by the gate when not given.
     std::shared_ptr<KnownHosts> knownHosts;
@@ -108,6 +115,10 @@ class ConnectionGate {
   static constexpr std::size_t kIdleHandoverThreads = 2;
   // How often what strangers sent is looked at while any is open.
   static constexpr std::chrono::milliseconds kFloodCheck{10};
+  // How long a connection gRPC read past strangerBytes of waits for the vouch of a call whose header
+  // was among what it read: the header's arrival goes through a thread that only waits for arrivals,
+  // whose wake-up a busy machine can delay. A flood is read that much longer before it is cut.
+  static constexpr std::chrono::milliseconds kFloodGrace{100};
   // The longest stop(): the quit has three seconds in all, and gRPC's own shutdown needs the rest.
   static constexpr std::chrono::milliseconds kStopBound{1000};
 
@@ -134,6 +145,10 @@ class ConnectionGate {
   // connection beyond the device's admittedPerDevice stays unadmitted: it is closed like a stranger's.
   void noteCall(const Caller& caller, bool admitted, const std::string& device = {});
   void noteCall(const std::string& peer, bool admitted) { noteCall(caller(peer), admitted); }
+  // A call of `caller` has come in whose header names a token the server knows: what follows on its
+  // connection is that call's body, not a stranger's flood, and is not cut for its size. Not an
+  // admission: the call's answer still says whether the device gets in.
+  void vouch(const Caller& caller);
   std::string addressOf(const std::string& peer) { return caller(peer).address; }
   // Connections handed over and not yet let go of by gRPC.
   std::size_t openConnections();
@@ -151,6 +166,11 @@ class ConnectionGate {
     Time lastAdmitted;
     bool everAdmitted = false;
     bool closing = false;
+    // A call on it named a known token (vouch()).
+    bool vouched = false;
+    // gRPC read past strangerBytes, since overSince.
+    bool overLimit = false;
+    Time overSince{};
     // Calls our handlers are answering on it, and whether a stranger's answer was given its moment.
     std::size_t answering = 0;
     bool answerGraceGiven = false;

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "gRPC/Common/SyncDictionary.h"
+
 namespace vl {
 
 namespace {
@@ -29,9 +31,23 @@ std::string deviceOf(const Request& request) {
   }
 }
 
-class ServerCall : public LoopTag {
+const char* const kGetChunksMethod = "/syncnetwork.SyncNetworkService/GetChunks";
+const char* const kSendChunksMethod = "/syncnetwork.SyncNetworkService/SendChunks";
+
+// On the arrivals' thread, as a call's header is in: a token the server knows vouches for the call's
+// connection, so that its body, however big, is not taken for a flood.
+void vouchFor(ServerEnvironment& environment, const grpc::ServerContext& context) {
+  const auto& metadata = context.client_metadata();
+  const auto found = metadata.find(syncwire::kAccessTokenHeader);
+  if (found == metadata.end()) return;
+  if (environment.provider.knowsToken(std::string(found->second.data(), found->second.size())))
+    environment.gate.vouch(environment.gate.caller(context.peer()));
+}
+
+template <class Context = grpc::ServerContext>
+class ServerCallOf : public LoopTag {
  protected:
-  explicit ServerCall(ServerEnvironment& environment) : environment_(environment) {}
+  explicit ServerCallOf(ServerEnvironment& environment) : environment_(environment) {}
 
   // Starts an operation unless the server is going away; false means the call must simply end.
   bool next(const std::function<void()>& operation) {
@@ -46,9 +62,16 @@ class ServerCall : public LoopTag {
   // What goes on the queue: the loop turns a tag back into a LoopTag, so it must leave as one.
   void* tag() { return static_cast<LoopTag*>(this); }
 
+  // On the arrivals' thread: asks for the next call there, like every ask on that thread.
+  bool askArrival(const std::function<void()>& request) {
+    return environment_.requests.request(environment_.arrivals, request);
+  }
+
   ServerEnvironment& environment_;
-  grpc::ServerContext context_;
+  Context context_;
 };
+
+using ServerCall = ServerCallOf<>;
 
 template <class Request, class Response>
 class UnaryServerCall final : public ServerCall {
@@ -170,9 +193,9 @@ class UploadServerCall final : public ServerCall {
  public:
   static void listen(ServerEnvironment& environment) {
     auto* call = new UploadServerCall(environment);
-    if (!call->ask([&] {
+    if (!call->askArrival([&] {
           environment.service.RequestSendMediameta(&call->context_, &call->reader_, environment.queue,
-                                                   environment.queue, call->tag());
+                                                   environment.arrivalQueue, call->tag());
         })) {
       delete call;
     }
@@ -181,12 +204,20 @@ class UploadServerCall final : public ServerCall {
   void proceed(bool ok) override {
     switch (step_) {
       case Step::Waiting:
+        // On the arrivals' thread.
         if (!ok) return delete this;
         listen(environment_);
-        // Taken while the stream keeps its connection, not when the stream has ended.
-        caller_ = environment_.gate.caller(context_.peer());
-        upload_ = environment_.provider.sendMediameta();
-        readNext();
+        vouchFor(environment_, context_);
+        step_ = Step::Starting;
+        if (!environment_.loop.post([this] {
+              // Taken while the stream keeps its connection, not when the stream has ended.
+              caller_ = environment_.gate.caller(context_.peer());
+              upload_ = environment_.provider.sendMediameta();
+              readNext();
+            }))
+          delete this;
+        break;
+      case Step::Starting:
         break;
       case Step::Reading:
         if (ok) {
@@ -211,7 +242,7 @@ class UploadServerCall final : public ServerCall {
   }
 
  private:
-  enum class Step { Waiting, Reading, Finishing };
+  enum class Step { Waiting, Starting, Reading, Finishing };
 
   explicit UploadServerCall(ServerEnvironment& environment) : ServerCall(environment), reader_(&context_) {}
 
@@ -233,6 +264,94 @@ class UploadServerCall final : public ServerCall {
   syncnetwork::SendMediametaResponse response_;
 };
 
+// GetChunks and SendChunks through the generic service: the call comes on the arrivals' thread once its
+// header is in, is vouched for there, and is read, answered and finished on the loop thread with the
+// same handlers and the same wire messages as a unary call of the generated service.
+class GenericUnaryServerCall final : public ServerCallOf<grpc::GenericServerContext> {
+ public:
+  static void listen(ServerEnvironment& environment) {
+    auto* call = new GenericUnaryServerCall(environment);
+    if (!call->askArrival([&] {
+          environment.generic.RequestCall(&call->context_, &call->stream_, environment.queue,
+                                          environment.arrivalQueue, call->tag());
+        })) {
+      delete call;
+    }
+  }
+
+  void proceed(bool ok) override {
+    switch (step_) {
+      case Step::Arriving:
+        // On the arrivals' thread.
+        if (!ok) return delete this;
+        listen(environment_);
+        vouchFor(environment_, context_);
+        step_ = Step::Starting;
+        if (!environment_.loop.post([this] { start(); })) delete this;
+        break;
+      case Step::Starting:
+        break;
+      case Step::Reading:
+        if (!ok) return finish(grpc::Status(grpc::StatusCode::INTERNAL, "The call brought no request."));
+        if (context_.method() == kGetChunksMethod) {
+          answer<syncnetwork::GetChunksRequest, syncnetwork::GetChunksResponse>(&ServerProvider::getChunks);
+        } else {
+          answer<syncnetwork::SendChunksRequest, syncnetwork::SendChunksResponse>(
+              &ServerProvider::sendChunks);
+        }
+        break;
+      case Step::Finishing:
+        delete this;
+        break;
+    }
+  }
+
+ private:
+  enum class Step { Arriving, Starting, Reading, Finishing };
+
+  explicit GenericUnaryServerCall(ServerEnvironment& environment)
+      : ServerCallOf(environment), stream_(&context_) {}
+
+  // On the loop thread.
+  void start() {
+    const std::string& method = context_.method();
+    // What gRPC answers a method no service of the server has.
+    if (method != kGetChunksMethod && method != kSendChunksMethod)
+      return finish(grpc::Status(grpc::StatusCode::UNIMPLEMENTED, ""));
+    step_ = Step::Reading;
+    if (!next([&] { stream_.Read(&requestBytes_, tag()); })) delete this;
+  }
+
+  template <class Request, class Response>
+  void answer(Response (ServerProvider::*handle)(const Request&, const std::string& peer)) {
+    Request request;
+    // What gRPC answers a request that does not decode, when it decodes it itself.
+    if (!grpc::SerializationTraits<Request>::Deserialize(&requestBytes_, &request).ok())
+      return finish(grpc::Status(grpc::StatusCode::INTERNAL, "The request did not decode."));
+    const ConnectionGate::Caller caller = environment_.gate.answering(context_.peer());
+    const Response response = std::invoke(handle, environment_.provider, request, caller.address);
+    environment_.gate.noteCall(caller, admits(response.status().code()), deviceOf(request));
+    bool own = false;
+    if (grpc::Status written =
+            grpc::SerializationTraits<Response>::Serialize(response, &responseBytes_, &own);
+        !written.ok())
+      return finish(written);
+    step_ = Step::Finishing;
+    if (!next([&] { stream_.WriteAndFinish(responseBytes_, grpc::WriteOptions(), grpc::Status::OK, tag()); }))
+      delete this;
+  }
+
+  void finish(const grpc::Status& status) {
+    step_ = Step::Finishing;
+    if (!next([&] { stream_.Finish(status, tag()); })) delete this;
+  }
+
+  Step step_ = Step::Arriving;
+  grpc::GenericServerAsyncReaderWriter stream_;
+  grpc::ByteBuffer requestBytes_;
+  grpc::ByteBuffer responseBytes_;
+};
+
 }  // namespace
 
 bool CallRequests::request(EventLoop& loop, const std::function<void()>& ask) {
@@ -246,19 +365,18 @@ void CallRequests::close() {
 }
 
 void listenForCalls(ServerEnvironment& environment) {
-  using syncnetwork::AuthRequest, syncnetwork::AuthResponse, syncnetwork::GetChunksRequest,
-      syncnetwork::GetChunksResponse, syncnetwork::SendChunksRequest, syncnetwork::SendChunksResponse,
-      syncnetwork::ByeRequest, syncnetwork::ByeResponse;
+  using syncnetwork::AuthRequest, syncnetwork::AuthResponse, syncnetwork::ByeRequest,
+      syncnetwork::ByeResponse;
   UnaryServerCall<AuthRequest, AuthResponse>::listen(environment, &AsyncService::RequestAuth,
                                                      &ServerProvider::auth);
-  UnaryServerCall<GetChunksRequest, GetChunksResponse>::listen(environment, &AsyncService::RequestGetChunks,
-                                                               &ServerProvider::getChunks);
-  UnaryServerCall<SendChunksRequest, SendChunksResponse>::listen(
-      environment, &AsyncService::RequestSendChunks, &ServerProvider::sendChunks);
   DownloadServerCall::listen(environment);
-  UploadServerCall::listen(environment);
   UnaryServerCall<ByeRequest, ByeResponse>::listen(environment, &AsyncService::RequestBye,
                                                    &ServerProvider::bye);
+}
+
+void listenForArrivals(ServerEnvironment& environment) {
+  GenericUnaryServerCall::listen(environment);
+  UploadServerCall::listen(environment);
 }
 
 }  // namespace vl

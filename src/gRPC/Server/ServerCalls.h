@@ -1,5 +1,6 @@
 #pragma once
 
+#include <grpcpp/generic/async_generic_service.h>
 #include <grpcpp/grpcpp.h>
 
 #include "gRPC/Common/EventLoop.h"
@@ -11,10 +12,12 @@
 namespace vl {
 
 // Every call asynchronous; the image download writes its messages as bytes built around the image's
-// own (MediaSlices), so its slices are not copied into messages first.
+// own (MediaSlices), so its slices are not copied into messages first. GetChunks and SendChunks, which
+// may bring megabytes as a device's first call on a connection, go to the generic service: it hands a
+// call over once its header is in, before its body is read (see listenForArrivals()).
 using SyncAsyncService = syncnetwork::SyncNetworkService::WithAsyncMethod_Auth<
-    syncnetwork::SyncNetworkService::WithAsyncMethod_GetChunks<
-        syncnetwork::SyncNetworkService::WithAsyncMethod_SendChunks<
+    syncnetwork::SyncNetworkService::WithGenericMethod_GetChunks<
+        syncnetwork::SyncNetworkService::WithGenericMethod_SendChunks<
             syncnetwork::SyncNetworkService::WithRawMethod_GetMediameta<
                 syncnetwork::SyncNetworkService::WithAsyncMethod_SendMediameta<
                     syncnetwork::SyncNetworkService::WithAsyncMethod_Bye<
@@ -40,6 +43,13 @@ struct ServerEnvironment {
   EventLoop& loop;
   SyncAsyncService& service;
   grpc::ServerCompletionQueue* queue;
+  // GetChunks and SendChunks, and every other method no service above takes (answered UNIMPLEMENTED).
+  grpc::AsyncGenericService& generic;
+  // Where the calls that may be big say they have come, on a thread that reads no connection (its queue
+  // is not polled): a call whose header is in is known to the gate within moments, whatever gRPC's
+  // readers are busy with. Each is then answered on `loop`.
+  EventLoop& arrivals;
+  grpc::ServerCompletionQueue* arrivalQueue;
   ServerProvider& provider;
   // Told of every answered call, whether it admitted its connection; names connections by address.
   ConnectionGate& gate;
@@ -48,7 +58,12 @@ struct ServerEnvironment {
 
 // Puts one waiting call per method on the queue. Each call, once a client makes it, puts up the next
 // waiting call for its method, runs its handler on the loop thread and answers with gRPC status OK.
-// Unknown methods are answered UNIMPLEMENTED by gRPC itself.
+// On the loop thread: Auth, GetMediameta and Bye, whose requests are small.
 void listenForCalls(ServerEnvironment& environment);
+// On the arrivals' thread: GetChunks, SendChunks (and unknown methods) and SendMediameta. Each arrival
+// puts up the next waiting call, vouches for its connection at the gate when its header names a token
+// the server knows (ServerProvider::knowsToken), and hands the call to the loop thread, which reads and
+// answers it.
+void listenForArrivals(ServerEnvironment& environment);
 
 }  // namespace vl

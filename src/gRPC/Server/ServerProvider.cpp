@@ -37,6 +37,18 @@ void optionalText(const Json& reply, const char* key, std::string* out) {
 ServerProvider::ServerProvider(std::shared_ptr<ServerRequestHandler> handler)
     : handler_(std::move(handler)) {}
 
+bool ServerProvider::knowsToken(const std::string& token) const {
+  if (!handler_ || token.empty()) return false;
+  try {
+    return handler_->knowsToken(token);
+  } catch (const std::exception& e) {
+    logErrorf("sync server: the token check threw: %s", e.what());
+  } catch (...) {
+    logError("sync server: the token check threw");
+  }
+  return false;
+}
+
 Json ServerProvider::call(const char* operation, const std::function<Json(ServerRequestHandler&)>& body) {
   if (!handler_) {
     logWarningf("sync server: no request handler for %s", operation);

@@ -38,7 +38,8 @@ class MediametaStream {
 class MediametaUpload;
 
 // The service's six calls over the request handlers. Owns no sync logic: requests become
-// dictionaries, replies become responses. Runs on the server's loop thread only.
+// dictionaries, replies become responses. Runs on the server's loop thread only,
+// but for knowsToken().
 class ServerProvider {
  public:
   static constexpr std::int64_t PACKAGE_SIZE = 3145728;
@@ -56,6 +57,8 @@ class ServerProvider {
   // The event handler of one SendMediameta call.
   std::unique_ptr<MediametaUpload> sendMediameta();
   syncnetwork::ByeResponse bye(const syncnetwork::ByeRequest& request, const std::string& peer = {});
+  // The handler's knowsToken(); from any thread. False when there is no handler or it throws.
+  bool knowsToken(const std::string& token) const;
 
  private:
   friend class MediametaUpload;

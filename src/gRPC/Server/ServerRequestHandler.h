@@ -52,6 +52,14 @@ class ServerRequestHandler {
   // {"access_token"} -> "status".
   virtual Json bye(const Json& request) = 0;
 
+  // Whether `token` was issued by the served network, whether or not its device is connected now: a
+  // call whose header names it comes from a device, however big its body. From any thread; no side
+  // effects (the call itself is checked as usual once it came in whole).
+  virtual bool knowsToken(const std::string& token) const {
+    (void)token;
+    return false;
+  }
+
   // An upload whose stream ended before all of its announced slices arrived: {"chunk_sig",
   // "access_token"}. Its slices must not be taken for a whole image. -> "status" of the call's answer;
   // by default 500.

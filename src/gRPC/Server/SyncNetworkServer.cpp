@@ -27,7 +27,9 @@ namespace vl {
 struct SyncNetworkServer::Running {
   std::unique_ptr<ConnectionGate> gate;
   std::unique_ptr<EventLoop> loop;
+  std::unique_ptr<EventLoop> arrivals;
   std::unique_ptr<SyncAsyncService> service;
+  std::unique_ptr<grpc::AsyncGenericService> generic;
   std::unique_ptr<ServerProvider> provider;
   CallRequests requests;
   std::unique_ptr<ServerEnvironment> environment;
@@ -62,6 +64,8 @@ void SyncNetworkServer::stop(const Options& options, const std::shared_ptr<Runni
   // Calls still running get the grace period, then are cancelled; waiting calls end at once.
   run->server->Shutdown(std::chrono::system_clock::now() + grace);
   run->loop->shutdownAndJoin();
+  // Once the server is down every call asked for there has come back.
+  run->arrivals->shutdownAndJoin();
   if (run->gate->runningHandovers() > 0) keepUntilHandoversEnd(run);
 }
 
@@ -142,8 +146,10 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
   if (!run->gate->listen(ip, static_cast<int>(port))) return;
   run->port = run->gate->port();
   run->service = std::make_unique<SyncAsyncService>();
+  run->generic = std::make_unique<grpc::AsyncGenericService>();
   grpc::ServerBuilder builder;
   builder.RegisterService(run->service.get());
+  builder.RegisterAsyncGenericService(run->generic.get());
   builder.SetMaxReceiveMessageSize(syncwire::kMaxMessageBytes);
   builder.SetMaxSendMessageSize(syncwire::kMaxMessageBytes);
   builder.AddChannelArgument(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, syncwire::kStreamWindowBytes);
@@ -159,6 +165,8 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
   quota.Resize(kServerMemoryBytes);
   builder.SetResourceQuota(quota);
   std::unique_ptr<grpc::ServerCompletionQueue> queue = builder.AddCompletionQueue();
+  // Not polled: the thread that takes arrivals never reads a connection, a flood's least of all.
+  std::unique_ptr<grpc::ServerCompletionQueue> arrivalQueue = builder.AddCompletionQueue(false);
   run->server = builder.BuildAndStart();
   if (!run->server) {
     logErrorf("sync server: can't start serving %s", target.c_str());
@@ -166,11 +174,16 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
     return;
   }
   grpc::ServerCompletionQueue* rawQueue = queue.get();
+  grpc::ServerCompletionQueue* rawArrivalQueue = arrivalQueue.get();
   run->loop = std::make_unique<EventLoop>(std::move(queue), "vl-grpc-server");
+  run->arrivals = std::make_unique<EventLoop>(std::move(arrivalQueue), "vl-sync-arrive");
   run->provider = std::make_unique<ServerProvider>(handler());
   run->environment = std::make_unique<ServerEnvironment>(
-      ServerEnvironment{*run->loop, *run->service, rawQueue, *run->provider, *run->gate, run->requests});
+      ServerEnvironment{*run->loop, *run->service, rawQueue, *run->generic, *run->arrivals, rawArrivalQueue,
+                        *run->provider, *run->gate, run->requests});
   const int bound = run->port;
+  if (!run->arrivals->post([environment = run->environment.get()] { listenForArrivals(*environment); }))
+    logErrorf("sync server: its arrivals' loop stopped before it listened on port %d", bound);
   // The calls are put up on the loop thread, like every later operation of theirs.
   if (!run->loop->post([environment = run->environment.get(), bound] {
         listenForCalls(*environment);

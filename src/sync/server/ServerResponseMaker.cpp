@@ -111,6 +111,12 @@ void ServerResponseMaker::expireSilentDevices() {
   (void)servedNetwork();
 }
 
+bool ServerResponseMaker::knowsToken(const std::string& token) const {
+  // The served network as stored, without expiring or connecting anyone: the call does that.
+  Network network = CreatedDataSyncStore::shared().currentProvider();
+  return network && !token.empty() && network->tryAuth(token);
+}
+
 bool ServerResponseMaker::serverDisconnect(const Json& request) {
   Network network = CreatedDataSyncStore::shared().currentProvider();
   return network && network->isTryToDisconnect(text(request, "access_token"));

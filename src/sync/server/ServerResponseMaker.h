@@ -76,6 +76,7 @@ class ServerResponseMaker : public ServerRequestHandler {
   Json sendMediametaEnd(const Json& request) override;
   Json bye(const Json& request) override;
   Json sendMediametaAbort(const Json& request) override;
+  bool knowsToken(const std::string& token) const override;
 
   // {"code": code, "msg": msg}
   static Json code(int code, const std::string& msg);
