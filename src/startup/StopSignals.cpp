@@ -34,21 +34,31 @@ int waitForSignal(const sigset_t& signals, double ms) {
   }
 }
 
+// What a report needs beyond its taker's save bound: the changes the disk did not take counted under each
+// doc's lock, and one log line (stderr may be slow at a loaded logout). Spent only waiting for a taker
+// that is stuck; one that reports ends the wait at once.
+constexpr double kReportMs = 2000;
+
+std::chrono::steady_clock::time_point afterMs(double ms) {
+  return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double, std::milli>(ms));
+}
+
 // Who ends the program: the first to take the end does the last write and the report; the status is
 // kept for whoever comes later. A leaf lock.
 struct End {
   Mutex mutex;
   ConditionVariable decided;
   bool taken VL_GUARDED_BY(mutex) = false;
-  // When the end was taken: whoever comes later waits no longer than its taker's writes may take.
-  std::chrono::steady_clock::time_point takenAt VL_GUARDED_BY(mutex);
+  // By when the taker's report is due: whoever comes later waits no longer.
+  std::chrono::steady_clock::time_point reportDue VL_GUARDED_BY(mutex);
   std::optional<int> status VL_GUARDED_BY(mutex);
   StopSignals::Options options VL_GUARDED_BY(mutex);
 };
 
 void take(End& state) VL_REQUIRES(state.mutex) {
   state.taken = true;
-  state.takenAt = std::chrono::steady_clock::now();
+  state.reportDue = afterMs(state.options.saveMs + kReportMs);
 }
 
 End& end() {
@@ -70,11 +80,13 @@ void StopSignals::stopWithoutMainThread(const char* why) {
   MutexLock lock(state.mutex);
   const Options options = state.options;
   if (state.taken) {
-    // Another end writes and reports: this one ends with its status, once its taker's writes had their
-    // time. A taker stuck beyond that (a main thread held inside its report) does not hold this end up.
-    const auto deadline = state.takenAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                              std::chrono::duration<double, std::milli>(options.saveMs));
-    while (!state.status && state.decided.wait_until(lock, deadline) == std::cv_status::no_timeout) {
+    // Another end writes and reports: this one ends with its status, once its taker had its save bound
+    // and the time a report needs. The due date is read again on every wake, since the taker moves it to
+    // where its bound really started. A taker stuck beyond it (a main thread held inside its report, a
+    // save that never got going) does not hold this end up.
+    while (!state.status && std::chrono::steady_clock::now() < state.reportDue) {
+      const auto due = state.reportDue;
+      (void)state.decided.wait_until(lock, due);
     }
     const int status = state.status.value_or(kUnsaved);
     const bool decided = state.status.has_value();
@@ -86,6 +98,14 @@ void StopSignals::stopWithoutMainThread(const char* why) {
   take(state);
   lock.unlock();
   logWarningf("vellisto: %s; saving the records without the main thread and stopping", why);
+  {
+    // The save's bound starts only now, however long the line above took: a later stop that counted
+    // from the take would end the process just before this stop's report, when the save uses its whole
+    // bound. Moved once, from before the old due date, so a later stop stays bounded.
+    MutexLock restart(state.mutex);
+    if (std::chrono::steady_clock::now() < state.reportDue)
+      state.reportDue = afterMs(options.saveMs + kReportMs);
+  }
   int status = kUnsaved;
   if (AppDelegate::saveWhileMainThreadIsBusy(options.saveMs)) {
     status = reportEnd();

@@ -26,8 +26,8 @@ class StopSignals {
 
   struct Options {
     double graceMs = 3000;
-    // How long a stop while busy waits for record writes (and what quitting saves besides), and how long
-    // a later stop waits for the one under way.
+    // How long a stop while busy waits for record writes (and what quitting saves besides); a later stop
+    // waits for the one under way that long from where its save began, and then the time a report needs.
     double saveMs = 10000;
     // Posted to the main queue: the ordinary quit.
     std::function<void()> quit;
@@ -42,7 +42,8 @@ class StopSignals {
   // The stop without the main thread, from any thread (the one that found the X display gone may be the
   // main one): the last write, the report and the exit of the options watch() was given. The first end
   // taken is the one that ends the process; a later caller ends with its status once it is known, or
-  // with kUnsaved once saveMs have passed since the end was taken. It returns only where that exit
+  // with kUnsaved once the taker's save bound (saveMs from where that save began, or from the take for a
+  // main thread that took it) and the time its report needs have passed. It returns only where that exit
   // returns (tests).
   static void stopWithoutMainThread(const char* why);
   // The main thread's own end, once its queued work is done: false when a stop without the main thread
