@@ -23,7 +23,8 @@ SyncPeer::SyncPeer(const std::vector<std::string>& environment) : dir_("vl-sync-
   std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                   "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + dir_.path(),
                                   "PATH=/usr/bin:/bin"};
-  for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "VELLISTO_RESOURCES"}) {
+  for (const char* pass :
+       {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "VELLISTO_RESOURCES"}) {
     if (const char* value = std::getenv(pass)) env.push_back(std::string(pass) + "=" + value);
   }
   env.insert(env.end(), environment.begin(), environment.end());

@@ -67,6 +67,13 @@ class ServerCallOf : public LoopTag {
     return environment_.requests.request(environment_.arrivals, request);
   }
 
+  // On the arrivals' thread, once the next call was asked for: vouches for the call's connection and has
+  // the loop thread go on with `then`. False when the loop takes no more work: the call must simply end.
+  bool arrived(std::function<void()> then) {
+    vouchFor(environment_, context_);
+    return environment_.loop.post(std::move(then));
+  }
+
   ServerEnvironment& environment_;
   Context context_;
 };
@@ -207,9 +214,8 @@ class UploadServerCall final : public ServerCall {
         // On the arrivals' thread.
         if (!ok) return delete this;
         listen(environment_);
-        vouchFor(environment_, context_);
         step_ = Step::Starting;
-        if (!environment_.loop.post([this] {
+        if (!arrived([this] {
               // Taken while the stream keeps its connection, not when the stream has ended.
               caller_ = environment_.gate.caller(context_.peer());
               upload_ = environment_.provider.sendMediameta();
@@ -285,9 +291,8 @@ class GenericUnaryServerCall final : public ServerCallOf<grpc::GenericServerCont
         // On the arrivals' thread.
         if (!ok) return delete this;
         listen(environment_);
-        vouchFor(environment_, context_);
         step_ = Step::Starting;
-        if (!environment_.loop.post([this] { start(); })) delete this;
+        if (!arrived([this] { start(); })) delete this;
         break;
       case Step::Starting:
         break;
