@@ -5,7 +5,10 @@
 // Our headers before Xlib's, whose macros (None, Bool, Status) would break them.
 #include <cairo.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "VLEngine/doc/record/Vellisto_Chunk.h"
 #include "platform/foundation/Files.h"
@@ -67,6 +70,25 @@ int receivedImages(const std::string& home) {
   return n;
 }
 
+// The lines of a log that hold `needle`: why a wait failed, without the whole log.
+std::string linesWith(const std::string& log, const std::string& needle) {
+  std::string found;
+  for (std::size_t start = 0; start < log.size();) {
+    const std::size_t end = std::min(log.find('\n', start), log.size());
+    const std::string_view line(log.data() + start, end - start);
+    if (line.find(needle) != std::string_view::npos) found.append(line).append("\n");
+    start = end + 1;
+  }
+  return found;
+}
+
+// A text as long as a copy is kept with the default settings (5000 characters), told apart by `n`.
+std::string longText(int n) {
+  std::string text = "long copy " + std::to_string(n) + ": ";
+  for (std::size_t i = 0; text.size() < 5000; ++i) text += static_cast<char>('a' + (i * 7 + n) % 26);
+  return text;
+}
+
 class SyncTwoProgramsX11Test : public X11Test {
  protected:
   void SetUp() override {
@@ -99,6 +121,18 @@ class SyncTwoProgramsX11Test : public X11Test {
                                  "VELLISTO_SYNC_PORT=" + std::to_string(port_), "VELLISTO_LOG=debug"});
     ASSERT_TRUE(desk.program->started());
   }
+  // Both programs, A with the network it made earlier, each launched with its main window open (copies
+  // count from the end of launching; the hot key is grabbed by then). The network's identifier.
+  std::string startBoth() {
+    const std::string network = storeNetwork(rootA_.path() + "/home");
+    start(*a_, rootA_);
+    start(*b_, rootB_);
+    for (Desk* desk : {&*a_, &*b_}) {
+      EXPECT_TRUE(desk->logged("start-up: launching finished")) << desk->errors();
+      EXPECT_TRUE(desk->openMainWindow()) << desk->errors();
+    }
+    return network;
+  }
   // The network A made earlier, with its password.
   std::string storeNetwork(const std::string& home) {
     auto network = ServerSyncNetworkBean::ofName("Home", "pw");
@@ -108,14 +142,19 @@ class SyncTwoProgramsX11Test : public X11Test {
     EXPECT_TRUE(defaults.setObject(CreatedDataSyncStore::kDefaultsKey, Json::array({network->toJson()})));
     return network->identifier();
   }
-  // Switch on, Next, OK: A serves the network it made earlier.
+  // Switch on, Next, OK: A serves the network it made earlier. Counted from what its home's log already
+  // holds, so a program started again on it serves the same way.
   void serve(Desk& a) {
+    const std::string serving = "sync bar: serving on port " + std::to_string(port_);
+    const std::size_t shown = a.count("sync: start panel shown");
+    const std::size_t listed = a.count("sync: network list shown (1)");
+    const std::size_t served = a.count(serving);
     switchSync(a);
-    ASSERT_TRUE(a.logged("sync: start panel shown")) << a.errors();
+    ASSERT_TRUE(a.logged("sync: start panel shown", shown)) << a.errors();
     a.clickPanel(P::kRightItemX, P::kRightItemY);
-    ASSERT_TRUE(a.logged("sync: network list shown (1)")) << a.errors();
+    ASSERT_TRUE(a.logged("sync: network list shown (1)", listed)) << a.errors();
     a.clickPanel(P::kRightItemX, P::kRightItemY);
-    ASSERT_TRUE(a.logged("sync bar: serving on port " + std::to_string(port_))) << a.errors();
+    ASSERT_TRUE(a.logged(serving, served)) << a.errors();
   }
   static void switchSync(Desk& desk) {
     desk.click(desk.size().first - P::kSwitchFromRight, -P::kSwitchFromBottom);
@@ -127,14 +166,19 @@ class SyncTwoProgramsX11Test : public X11Test {
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
     return n;
   }
-  // B: the start panel, the join tile, Next: the join page scans.
+  // B: the start panel, the join tile (still chosen when the panel shows again), Next: the join page
+  // scans.
   static void toJoinPage(Desk& b) {
     const std::size_t shown = b.count("sync: start panel shown");
     switchSync(b);
     ASSERT_TRUE(b.logged("sync: start panel shown", shown)) << b.errors();
-    const std::size_t chosen = b.count("\"Join a network\" selected");
     b.clickPanel(P::kJoinTileX, P::kJoinTileY);
-    ASSERT_TRUE(b.logged("\"Join a network\" selected", chosen)) << b.errors();
+    ASSERT_TRUE(eventually([&] {
+      const std::string log = b.errors();
+      const std::string tile = "\"Join a network\" ";
+      const std::size_t last = log.rfind(tile);
+      return last != std::string::npos && log.compare(last + tile.size(), 8, "selected") == 0;
+    })) << b.errors();
     const std::size_t pages = b.count("sync: join page shown");
     b.clickPanel(P::kRightItemX, P::kRightItemY);
     ASSERT_TRUE(b.logged("sync: join page shown", pages)) << b.errors();
@@ -172,14 +216,8 @@ class SyncTwoProgramsX11Test : public X11Test {
 TEST_F(SyncTwoProgramsX11Test, AJoinedProgramSyncsBothWaysUntilItIsDisconnected) {
   Desk& a = *a_;
   Desk& b = *b_;
-  const std::string network = storeNetwork(rootA_.path() + "/home");
-  start(a, rootA_);
-  start(b, rootB_);
-  for (Desk* desk : {&a, &b}) {
-    // Copies count from the end of launching; the hot key is grabbed by then.
-    ASSERT_TRUE(desk->logged("start-up: launching finished")) << desk->errors();
-    ASSERT_TRUE(desk->openMainWindow()) << desk->errors();
-  }
+  const std::string network = startBoth();
+  ASSERT_FALSE(HasFailure());
 
   serve(a);
 
@@ -247,6 +285,100 @@ TEST_F(SyncTwoProgramsX11Test, AJoinedProgramSyncsBothWaysUntilItIsDisconnected)
   EXPECT_TRUE(b.logged("sync bar: off", offs)) << b.errors();
   EXPECT_TRUE(b.logged("sync: alert shown over the main window", alerts)) << b.errors();
   EXPECT_TRUE(a.logged("sync bar: 0 devices connected", left)) << a.errors();
+}
+
+// A restarted serving device knows the joined device's token, as its table is saved, but not the address
+// its calls come from. The joined device joins again by itself and its first call, the first sync, carries
+// its newest records: long copies it made while the serving device was away come with it, together far
+// more than a sign-in, and must still get through.
+TEST_F(SyncTwoProgramsX11Test, ARejoinAfterTheServingDeviceRestartedBringsTheLongCopiesMadeMeanwhile) {
+  const std::string cut = "bytes sent without getting in";
+  Desk& a = *a_;
+  Desk& b = *b_;
+  const std::string network = startBoth();
+  ASSERT_FALSE(HasFailure());
+  serve(a);
+
+  // B joins with the password, back on the join page opens its bar as a joined device, and syncs.
+  toJoinPage(b);
+  ASSERT_TRUE(b.logged("sync: network " + network + " found nearby")) << b.errors();
+  b.clickPanel(P::kFoundRowX, P::kFoundRowY);
+  ASSERT_TRUE(b.logged("sync: password page shown")) << b.errors();
+  const std::size_t pages = b.count("sync: join page shown");
+  b.type("pw");
+  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  ASSERT_TRUE(b.logged("sync: joined network " + network)) << b.errors();
+  ASSERT_TRUE(a.logged("sync bar: 1 devices connected")) << a.errors();
+  ASSERT_TRUE(b.logged("sync: join page shown", pages)) << b.errors();
+  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  ASSERT_TRUE(b.logged("sync: the bar is open as a joined device")) << b.errors();
+  textTravels(b, a, "copied on B before A restarts");
+
+  // A quits. B's probes find nobody and B says the network closed; the user's OK ends B's session. Were A
+  // back before B noticed, B's polls would just go on in the same session and no first sync would be
+  // made again: a serving device away for longer than two probes is what makes B join anew.
+  const std::size_t missed = b.count("sync client: the serving device missed");
+  const std::size_t alerts = b.count("sync: alert shown over the main window");
+  const std::size_t shown = b.count("Alert: came to rest shown");
+  ASSERT_TRUE(a.program->quit(30000).has_value()) << a.errors();
+  ASSERT_TRUE(b.logged("sync client: the serving device missed", missed)) << b.errors();
+  ASSERT_TRUE(b.logged("sync: alert shown over the main window", alerts)) << b.errors();
+  ASSERT_TRUE(b.logged("Alert: came to rest shown", shown)) << b.errors();
+  const std::size_t hidden = b.count("Alert: came to rest hidden");
+  b.keys({XK_Return});
+  ASSERT_TRUE(b.logged("Alert: came to rest hidden", hidden)) << b.errors();
+
+  // Meanwhile B copies long texts. Made in a session they would be pushed one by one; with none, only
+  // the next first sync carries them, all in one call.
+  constexpr int kLongCopies = 16;
+  std::vector<std::string> longCopies;
+  for (int n = 0; n < kLongCopies; ++n) {
+    longCopies.push_back(longText(n));
+    ASSERT_TRUE(xclipSet(b.display(), "UTF8_STRING", longCopies.back()));
+    ASSERT_TRUE(b.logged("append sig=" + Vellisto_Chunk::md5HexDigest(longCopies.back()))) << b.errors();
+  }
+
+  // A again, on the same home: the user serves the network again, with the tokens it had given.
+  const std::size_t launched = a.count("start-up: launching finished");
+  const std::size_t connected = a.count("sync bar: 1 devices connected");
+  const std::size_t cutBefore = a.count(cut);
+  a.program.reset();
+  start(a, rootA_);
+  ASSERT_TRUE(a.logged("start-up: launching finished", launched)) << a.errors();
+  ASSERT_TRUE(a.openMainWindow()) << a.errors();
+  serve(a);
+
+  // B's join page finds the network and joins it with the token B kept, asking no password.
+  const std::size_t asked = b.count("sync: password");
+  const std::size_t rejoined = b.count("with its remembered token");
+  const std::size_t opened = b.count("sync: the bar is open as a joined device");
+  const std::size_t synced = b.count("first sync end");
+  toJoinPage(b);
+  ASSERT_TRUE(b.logged("sync: joined network " + network + " with its remembered token", rejoined))
+      << b.errors();
+  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  ASSERT_TRUE(b.logged("sync: the bar is open as a joined device", opened)) << b.errors();
+
+  // Each long copy reaches A, and A's answer reaches B: B syncs again, both ways. A failed first sync is
+  // made again every second: the limits are for a machine whose every core is busy. Only B connects to A,
+  // so a cut connection is B's; one cut after A took the records still loses B the answer.
+  const auto arrived = [&] {
+    const std::string log = a.errors();
+    return std::count_if(longCopies.begin(), longCopies.end(), [&](const std::string& text) {
+      return log.find("sync merge: appended " + Vellisto_Chunk::md5HexDigest(text)) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(eventually([&] { return arrived() == kLongCopies; }, 120))
+      << arrived() << " of " << kLongCopies << " long copies reached A. A said:\n"
+      << linesWith(a.errors(), "sync server") << "B said:\n"
+      << linesWith(b.errors(), "sync client");
+  EXPECT_TRUE(b.logged("first sync end", synced, 120)) << "B said:\n"
+                                                       << linesWith(b.errors(), "sync client") << "A said:\n"
+                                                       << linesWith(a.errors(), "sync server");
+  textTravels(a, b, "copied on A once it served again");
+  EXPECT_EQ(a.count(cut), cutBefore) << linesWith(a.errors(), cut);
+  EXPECT_TRUE(a.logged("sync bar: 1 devices connected", connected)) << a.errors();
+  EXPECT_EQ(b.count("sync: password"), asked) << "asked for the password again";
 }
 
 // Many adapters cannot advertise: A still serves (a device that knows the address reaches it), but an
