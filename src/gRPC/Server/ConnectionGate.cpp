@@ -70,9 +70,13 @@ std::string addressText(const sockaddr_storage& address) {
 // The part of an address before its port: "ipv4:10.0.0.7:5301" is from "ipv4:10.0.0.7".
 std::string hostOf(const std::string& address) { return address.substr(0, address.rfind(':')); }
 
-// What gRPC has read of a connection: what the peer sent less what still waits in the socket. Only
-// what gRPC read can be a header it parsed; nothing where the kernel does not count it.
-std::optional<std::uint64_t> bytesRead(int fd) {
+// What the peer has sent on a connection, and what of it gRPC has read (less what still waits in the
+// socket); nothing where the kernel does not count it.
+struct Received {
+  std::uint64_t sent = 0;
+  std::uint64_t read = 0;
+};
+std::optional<Received> bytesReceived(int fd) {
   tcp_info info{};
   socklen_t length = sizeof info;
   if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
@@ -81,7 +85,8 @@ std::optional<std::uint64_t> bytesRead(int fd) {
   int unread = 0;
   if (::ioctl(fd, SIOCINQ, &unread) != 0 || unread < 0) unread = 0;
   const auto waiting = static_cast<std::uint64_t>(unread);
-  return info.tcpi_bytes_received > waiting ? info.tcpi_bytes_received - waiting : 0;
+  return Received{info.tcpi_bytes_received,
+                  info.tcpi_bytes_received > waiting ? info.tcpi_bytes_received - waiting : 0};
 }
 
 void closeQuietly(int& fd) {
@@ -384,20 +389,22 @@ bool ConnectionGate::cutFloodsLocked(Time now) {
     if (const auto host = known.admitted.find(connection.host);
         host != known.admitted.end() && now - host->second <= millis(options_.trustedIdleMs))
       continue;
-    const std::optional<std::uint64_t> read = bytesRead(connection.copy);
-    if (!read) continue;
+    const std::optional<Received> received = bytesReceived(connection.copy);
+    if (!received) continue;
     left = true;
-    if (*read <= options_.strangerBytes) continue;
-    // gRPC read past the limit: had that been a call's header, its arrival is on its way to vouch().
-    if (!connection.overLimit) {
-      connection.overLimit = true;
-      connection.overSince = now;
+    // Once gRPC has read past where any call's header ends, a call's arrival is on its way to vouch().
+    if (!connection.headerRead && received->read >= std::min(kHeaderRoom, options_.strangerBytes)) {
+      connection.headerRead = true;
+      connection.headerReadAt = now;
     }
-    if (now - connection.overSince < kFloodGrace) continue;
-    report(now, "sync server: connection from " + connection.address + " closed: " + std::to_string(*read) +
-                    " bytes sent without getting in");
+    if (received->sent <= options_.strangerBytes || !connection.headerRead ||
+        now - connection.headerReadAt < kFloodGrace)
+      continue;
+    report(now, "sync server: connection from " + connection.address +
+                    " closed: " + std::to_string(received->sent) + " bytes sent without getting in");
     ::shutdown(connection.copy, SHUT_RDWR);
     connection.closing = true;
+    connection.cutAsFlood = true;
   }
   return left;
 }
@@ -581,7 +588,14 @@ void ConnectionGate::vouch(const Caller& caller) {
   auto it = connections_.find(caller.fd);
   if (it == connections_.end() || it->second.inode != caller.inode || !stillHeld(caller.fd, caller.inode))
     return;
-  it->second.vouched = true;
+  Connection& connection = it->second;
+  connection.vouched = true;
+  // Its call was heard too late, on a machine too busy to hear it in time: the device's next call, which
+  // may be the same big one, comes from where this came from.
+  if (connection.cutAsFlood) {
+    MutexLock known(knownHosts_->mutex);
+    knownHosts_->admitted[connection.host] = Clock::now();
+  }
 }
 
 std::size_t ConnectionGate::openConnections() {

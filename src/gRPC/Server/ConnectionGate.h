@@ -35,7 +35,9 @@ namespace vl {
 // gRPC grants. A device's first call on a connection may be big (its newest records, an image), but its
 // header, which names its token, comes first and is small: the server vouches for the connection as that
 // header arrives, and the body then comes in whole. gRPC may read the body before the vouch is heard, so
-// a connection past the limit is given kFloodGrace for it before it is closed.
+// a connection past the limit is given kFloodGrace for it before it is closed. A vouch heard only once
+// its connection was cut, on a machine too busy to hear it in time, makes the address known, so that the
+// device's next call gets through.
 //
 // gRPC names a connection handed over this way "fd:<n>"; addressOf() gives its address in gRPC's
 // own form ("ipv4:10.0.0.7:5301"), for what limits attempts per address.
@@ -115,10 +117,14 @@ class ConnectionGate {
   static constexpr std::size_t kIdleHandoverThreads = 2;
   // How often what strangers sent is looked at while any is open.
   static constexpr std::chrono::milliseconds kFloodCheck{10};
-  // How long a connection gRPC read past strangerBytes of waits for the vouch of a call whose header
-  // was among what it read: the header's arrival goes through a thread that only waits for arrivals,
-  // whose wake-up a busy machine can delay. A flood is read that much longer before it is cut.
-  static constexpr std::chrono::milliseconds kFloodGrace{100};
+  // What gRPC has read of a connection once it is past the header of the connection's first call, which
+  // gRPC refuses beyond 8 KB, and the frames that open a connection.
+  static constexpr std::size_t kHeaderRoom = 16 * 1024;
+  // How long a connection gRPC read past kHeaderRoom of waits for the vouch of a call whose header was
+  // among what it read: the arrival goes from gRPC's reader to a thread that only waits for arrivals,
+  // which wakes within a millisecond or so. A flood is read that much longer before it is cut, and every
+  // call of a device waits behind what is read of it (bench_sync_flood).
+  static constexpr std::chrono::milliseconds kFloodGrace{10};
   // The longest stop(): the quit has three seconds in all, and gRPC's own shutdown needs the rest.
   static constexpr std::chrono::milliseconds kStopBound{1000};
 
@@ -168,9 +174,11 @@ class ConnectionGate {
     bool closing = false;
     // A call on it named a known token (vouch()).
     bool vouched = false;
-    // gRPC read past strangerBytes, since overSince.
-    bool overLimit = false;
-    Time overSince{};
+    // gRPC read past kHeaderRoom of it, since headerReadAt.
+    bool headerRead = false;
+    Time headerReadAt{};
+    // Shut down for what it sent without getting in.
+    bool cutAsFlood = false;
     // Calls our handlers are answering on it, and whether a stranger's answer was given its moment.
     std::size_t answering = 0;
     bool answerGraceGiven = false;
