@@ -101,14 +101,6 @@ class BenchHandler final : public vl::ServerRequestHandler {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-std::string loadAverage() {
-  double load[3] = {0, 0, 0};
-  if (::getloadavg(load, 3) != 3) return "unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-  return text;
-}
-
 // The time of a memcpy of `bytes` into fresh memory, as the baseline of a round.
 double memcpySeconds(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> target(bytes.size());
@@ -252,7 +244,7 @@ int wire(int rounds, const std::vector<std::uint8_t>& bytes, const Json& image) 
   const Json poll{{"access_token", "T"}, {"timestamp", 0}, {"chunks", list}};
   const Json upload{{"access_token", "T"}, {"chunk_sig", "IMG"}, {"data", image}};
   std::vector<double> recordTimes, recordCopyTimes, uploadTimes, downloadTimes, memcpyTimes;
-  const std::string loadBefore = loadAverage();
+  const std::string loadBefore = vl::bench::loadAverage();
 
   for (int round = 0; round < rounds; ++round) {
     auto start = Clock::now();
@@ -295,7 +287,7 @@ int wire(int rounds, const std::vector<std::uint8_t>& bytes, const Json& image) 
   const double recordTime = median(recordTimes), copyTime = median(recordCopyTimes);
   const double up = median(uploadTimes), down = median(downloadTimes), mem = median(memcpyTimes);
   std::printf("grpc_sync over 127.0.0.1, median of %d rounds, load average %s before, %s after\n", rounds,
-              loadBefore.c_str(), loadAverage().c_str());
+              loadBefore.c_str(), vl::bench::loadAverage().c_str());
   std::printf("  10,000 records there and back in one GetChunks call: %8.1f ms  (%.1f us a record)\n",
               recordTime * 1e3, recordTime * 1e6 / kRecords);
   std::printf("    same records copied in memory twice:              %8.1f ms  ratio %.1fx\n", copyTime * 1e3,
@@ -325,7 +317,7 @@ int handlers(int rounds, const std::vector<std::uint8_t>& bytes) {
   std::string png = "\x89PNG\r\n\x1a\n";
   png.append(bytes.begin() + static_cast<std::ptrdiff_t>(png.size()), bytes.end());
   const Json pngImage = Json::binary(std::vector<std::uint8_t>(png.begin(), png.end()));
-  const std::string loadBefore = loadAverage();
+  const std::string loadBefore = vl::bench::loadAverage();
   for (int round = 0; round < rounds; ++round) {
     const Json pushed = newRecords(fresh, round);
     auto start = Clock::now();
@@ -392,7 +384,7 @@ int handlers(int rounds, const std::vector<std::uint8_t>& bytes) {
   std::printf(
       "through the real handlers, history of %d records, median of %d rounds, load average %s before, "
       "%s after\n",
-      kHistoryDocs * kHistoryPerDoc, rounds, loadBefore.c_str(), loadAverage().c_str());
+      kHistoryDocs * kHistoryPerDoc, rounds, loadBefore.c_str(), vl::bench::loadAverage().c_str());
   std::printf("  %zu new records pushed and merged in one SendChunks: %6.1f ms  (%.1f us a record)\n",
               kPushedRecords, merge * 1e3, merge * 1e6 / kPushedRecords);
   std::printf("    %zu copies stored one by one, as capture does:    %8.1f ms  (%.1f us a record)\n",

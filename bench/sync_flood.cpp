@@ -39,14 +39,6 @@ constexpr std::size_t kHeaderBytes = std::size_t{16} << 20;
 constexpr const char* kStrangers = "127.0.0.2";
 constexpr auto kEvery = std::chrono::milliseconds(250);
 
-std::string loadAverage() {
-  double load[3] = {0, 0, 0};
-  if (::getloadavg(load, 3) != 3) return "unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-  return text;
-}
-
 struct Polls {
   std::vector<double> waits;
   std::string failed;  // what went wrong with the first poll that was not answered
@@ -86,7 +78,7 @@ int main(int argc, char** argv) {
   auto stub = syncnetwork::SyncNetworkService::NewStub(vl::test::rawChannel(server.boundPort()));
   // The device gets in, and its connection is made, before anything is timed.
   vl::bench::require(pollEvery(*stub, 1).failed.empty(), "the device's first poll");
-  const std::string loadBefore = loadAverage();
+  const std::string loadBefore = vl::bench::loadAverage();
 
   const Polls quiet = pollEvery(*stub, count);
   vl::bench::require(quiet.failed.empty(), "a poll with no flood");
@@ -111,7 +103,7 @@ int main(int argc, char** argv) {
   const double floodMedian = vl::bench::median(flooded.waits), floodLongest = longest(flooded.waits);
   std::printf(
       "sync_flood over 127.0.0.1, %d polls each way every %lld ms, load average %s before, %s after\n", count,
-      static_cast<long long>(kEvery.count()), loadBefore.c_str(), loadAverage().c_str());
+      static_cast<long long>(kEvery.count()), loadBefore.c_str(), vl::bench::loadAverage().c_str());
   std::printf("  a poll with no flood (baseline):           median %8.2f ms  longest %8.2f ms\n", quietMedian,
               quietLongest);
   std::printf("  a poll through %zu header floods from %s: median %8.2f ms  longest %8.2f ms\n", kFloods,
