@@ -145,7 +145,7 @@ class ClientCall : public LoopTag {
   void* tag() { return static_cast<LoopTag*>(this); }
 
   // The call's token goes in its header too: the serving side then knows the call for a device's
-  // before its body (which may be big) has come in.
+  // before its body (which may be big) has come in. The image download asks with a few bytes only.
   void nameToken(const std::string& token) {
     if (!token.empty()) context_.AddMetadata(syncwire::kAccessTokenHeader, token);
   }
@@ -341,7 +341,6 @@ class DownloadCall final : public ClientCall {
                            const syncnetwork::GetMediametaRequest& request, double timeLimit,
                            MessageHandler message, Done done) {
     auto* call = new DownloadCall(loop, connection, timeLimit, std::move(message), std::move(done));
-    call->nameToken(request.access_token());
     bool own = false;
     if (!grpc::SerializationTraits<syncnetwork::GetMediametaRequest>::Serialize(request, &call->request_,
                                                                                 &own)

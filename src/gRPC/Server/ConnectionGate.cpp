@@ -393,12 +393,10 @@ bool ConnectionGate::cutFloodsLocked(Time now) {
     if (!received) continue;
     left = true;
     // Once gRPC has read past where any call's header ends, a call's arrival is on its way to vouch().
-    if (!connection.headerRead && received->read >= std::min(kHeaderRoom, options_.strangerBytes)) {
-      connection.headerRead = true;
+    if (!connection.headerReadAt && received->read >= std::min(kHeaderRoom, options_.strangerBytes))
       connection.headerReadAt = now;
-    }
-    if (received->sent <= options_.strangerBytes || !connection.headerRead ||
-        now - connection.headerReadAt < kFloodGrace)
+    if (received->sent <= options_.strangerBytes || !connection.headerReadAt ||
+        now - *connection.headerReadAt < kFloodGrace)
       continue;
     report(now, "sync server: connection from " + connection.address +
                     " closed: " + std::to_string(received->sent) + " bytes sent without getting in");
@@ -547,13 +545,19 @@ ConnectionGate::Caller ConnectionGate::callerOf(const std::string& peer, bool an
   return Caller{fd, it->second.inode, it->second.address, answering};
 }
 
+ConnectionGate::Connection* ConnectionGate::heldLocked(const Caller& caller) {
+  auto it = connections_.find(caller.fd);
+  if (it == connections_.end() || it->second.inode != caller.inode || !stillHeld(caller.fd, caller.inode))
+    return nullptr;
+  return &it->second;
+}
+
 void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::string& device) {
   if (caller.fd < 0 || (!admitted && !caller.answering)) return;
   MutexLock lock(mutex_);
-  auto it = connections_.find(caller.fd);
-  if (it == connections_.end() || it->second.inode != caller.inode || !stillHeld(caller.fd, caller.inode))
-    return;
-  Connection& connection = it->second;
+  Connection* const held = heldLocked(caller);
+  if (!held) return;
+  Connection& connection = *held;
   const Time now = Clock::now();
   if (caller.answering && connection.answering > 0) --connection.answering;
   if (!admitted) {
@@ -585,10 +589,9 @@ void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::st
 void ConnectionGate::vouch(const Caller& caller) {
   if (caller.fd < 0) return;
   MutexLock lock(mutex_);
-  auto it = connections_.find(caller.fd);
-  if (it == connections_.end() || it->second.inode != caller.inode || !stillHeld(caller.fd, caller.inode))
-    return;
-  Connection& connection = it->second;
+  Connection* const held = heldLocked(caller);
+  if (!held) return;
+  Connection& connection = *held;
   connection.vouched = true;
   // Its call was heard too late, on a machine too busy to hear it in time: the device's next call, which
   // may be the same big one, comes from where this came from.

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,18 +27,20 @@ namespace vl {
 // "Admitted" is the server's word on each call (a right password, a known token); the gate only hears
 // it through noteCall(). A connection that has not been admitted for untrustedIdleMs is closed, one
 // that was admitted once gets trustedIdleMs. One never admitted, from an address none was admitted from
-// lately, is closed once gRPC has read more than Options::strangerBytes of it, unless a call on it
-// carried a token the server knows (vouch()): the gate looks at what gRPC read of such connections every
-// kFloodCheck while there are any. When the gate is full, a new connection pushes out the oldest one that
-// was never admitted; when every one was, the new one is closed at once.
+// lately, is closed once it has sent more than Options::strangerBytes and gRPC has read past any call's
+// header in it (kHeaderRoom), unless a call on it named a token the server knows (vouch()): the gate
+// looks at such connections every kFloodCheck while there are any. When the gate is full, a new connection
+// pushes out the oldest one that was never admitted; when every one was, the new one is closed at once.
 //
 // What floods is header bytes, which HTTP/2 does not hold back; a call's body is held to the window
 // gRPC grants. A device's first call on a connection may be big (its newest records, an image), but its
 // header, which names its token, comes first and is small: the server vouches for the connection as that
 // header arrives, and the body then comes in whole. gRPC may read the body before the vouch is heard, so
-// a connection past the limit is given kFloodGrace for it before it is closed. A vouch heard only once
-// its connection was cut, on a machine too busy to hear it in time, makes the address known, so that the
-// device's next call gets through.
+// a connection is given kFloodGrace for it once gRPC read past its header, and only then closed.
+// Counting what gRPC read, not only what came, keeps a device's call from being cut while gRPC is busy
+// elsewhere and has not read its header yet. A vouch heard only once its connection was cut, on a
+// machine too busy to hear it in time, makes the address known, so that the device's next call gets
+// through.
 //
 // gRPC names a connection handed over this way "fd:<n>"; addressOf() gives its address in gRPC's
 // own form ("ipv4:10.0.0.7:5301"), for what limits attempts per address.
@@ -74,7 +77,7 @@ class ConnectionGate {
     // A device needs a few connections (a poll, a push, an image each way); more of them admitted would
     // let one device hold the whole gate against the others.
     std::size_t admittedPerDevice = 4;
-    // What gRPC may have read of a connection before it is admitted or vouched for, from an address no
+    // What a connection may have sent before it is admitted or vouched for, from an address no
     // connection was admitted from within trustedIdleMs: a sign-in takes well under a kilobyte. gRPC
     // reads a header until it has all of it (16 MB at most) on whichever of its threads polls, the
     // server's own among them, and every call waits behind that read: a stranger's header flood is cut
@@ -174,9 +177,8 @@ class ConnectionGate {
     bool closing = false;
     // A call on it named a known token (vouch()).
     bool vouched = false;
-    // gRPC read past kHeaderRoom of it, since headerReadAt.
-    bool headerRead = false;
-    Time headerReadAt{};
+    // When the gate first saw gRPC past kHeaderRoom of it.
+    std::optional<Time> headerReadAt;
     // Shut down for what it sent without getting in.
     bool cutAsFlood = false;
     // Calls our handlers are answering on it, and whether a stranger's answer was given its moment.
@@ -230,6 +232,8 @@ class ConnectionGate {
   // Lock held. Shuts down the oldest connection never admitted; false when there is none.
   bool pushOutOldestLocked(Time now) VL_REQUIRES(mutex_);
   Caller callerOf(const std::string& peer, bool answering);
+  // Lock held. The connection `caller` came on, while it still holds its number; nullptr once it went.
+  Connection* heldLocked(const Caller& caller) VL_REQUIRES(mutex_);
   static bool stillHeld(int fd, ino_t inode);
   static int fdOfPeer(const std::string& peer);
 

@@ -38,18 +38,14 @@ ServerProvider::ServerProvider(std::shared_ptr<ServerRequestHandler> handler)
     : handler_(std::move(handler)) {}
 
 bool ServerProvider::knowsToken(const std::string& token) const {
-  if (!handler_ || token.empty()) return false;
-  try {
-    return handler_->knowsToken(token);
-  } catch (const std::exception& e) {
-    logErrorf("sync server: the token check threw: %s", e.what());
-  } catch (...) {
-    logError("sync server: the token check threw");
-  }
-  return false;
+  if (token.empty()) return false;
+  const Json known =
+      call("token check", [&](ServerRequestHandler& handler) { return Json(handler.knowsToken(token)); });
+  return known.is_boolean() && known.get<bool>();
 }
 
-Json ServerProvider::call(const char* operation, const std::function<Json(ServerRequestHandler&)>& body) {
+Json ServerProvider::call(const char* operation,
+                          const std::function<Json(ServerRequestHandler&)>& body) const {
   if (!handler_) {
     logWarningf("sync server: no request handler for %s", operation);
     return syncwire::statusReply(500, "The server has no request handler.");

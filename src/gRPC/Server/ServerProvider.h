@@ -63,7 +63,7 @@ class ServerProvider {
  private:
   friend class MediametaUpload;
   // Runs one handler; a missing handler or one that throws gives a 500 reply.
-  Json call(const char* operation, const std::function<Json(ServerRequestHandler&)>& body);
+  Json call(const char* operation, const std::function<Json(ServerRequestHandler&)>& body) const;
 
   std::shared_ptr<ServerRequestHandler> handler_;
 };
