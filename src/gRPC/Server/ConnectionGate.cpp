@@ -555,9 +555,9 @@ ConnectionGate::Connection* ConnectionGate::heldLocked(const Caller& caller) {
 void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::string& device) {
   if (caller.fd < 0 || (!admitted && !caller.answering)) return;
   MutexLock lock(mutex_);
-  Connection* const held = heldLocked(caller);
-  if (!held) return;
-  Connection& connection = *held;
+  Connection* const found = heldLocked(caller);
+  if (!found) return;
+  Connection& connection = *found;
   const Time now = Clock::now();
   if (caller.answering && connection.answering > 0) --connection.answering;
   if (!admitted) {
@@ -589,9 +589,9 @@ void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::st
 void ConnectionGate::vouch(const Caller& caller) {
   if (caller.fd < 0) return;
   MutexLock lock(mutex_);
-  Connection* const held = heldLocked(caller);
-  if (!held) return;
-  Connection& connection = *held;
+  Connection* const found = heldLocked(caller);
+  if (!found) return;
+  Connection& connection = *found;
   connection.vouched = true;
   // Its call was heard too late, on a machine too busy to hear it in time: the device's next call, which
   // may be the same big one, comes from where this came from.

@@ -178,7 +178,7 @@ class ConnectionGate {
     // A call on it named a known token (vouch()).
     bool vouched = false;
     // When the gate first saw gRPC past kHeaderRoom of it.
-    std::optional<Time> headerReadAt;
+    std::optional<Time> headerReadAt{};
     // Shut down for what it sent without getting in.
     bool cutAsFlood = false;
     // Calls our handlers are answering on it, and whether a stranger's answer was given its moment.
