@@ -233,6 +233,24 @@ TEST_F(ClientServer, RefusedAndFailedCallsAnswer500OnTheLoop) {
   EXPECT_FALSE(reply.contains("off_loop"));
   EXPECT_EQ(reply.size(), 1u);
 
+  // A token gRPC cannot carry in a header (it would abort the process) fails the call instead.
+  for (const std::string& bad :
+       std::vector<std::string>{"a\nb", "\xc3\xb6", "a\x01", "a\tb", "a b", std::string(300, 'x')}) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    const Json token = Json{{"access_token", bad}};
+    client.byeWithRequest(token, onLoop());
+    EXPECT_EQ(code(replies.next()), 500);
+    client.getChunksWithRequest(Json{{"access_token", bad}, {"timestamp", 0}, {"chunks", Json::array()}},
+                                onLoop());
+    EXPECT_EQ(code(replies.next()), 500);
+    client.sendChunksWithRequest(Json{{"access_token", bad}, {"chunks", Json::array()}}, onLoop());
+    EXPECT_EQ(code(replies.next()), 500);
+    client.sendMediametaWithRequest(Json{{"data", bytes("png")}, {"access_token", bad}, {"chunk_sig", "I"}},
+                                    onLoop());
+    EXPECT_EQ(code(replies.next()), 500);
+    client.syncByeWithRequest(token);
+  }
+
   // After close every call fails with 500 until the next connect, on the loop thread.
   client.close();
   EXPECT_EQ(client.state(), SyncNetworkClient::State::Closed);

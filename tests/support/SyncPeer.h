@@ -34,7 +34,12 @@ namespace vl::test {
 //   {"cmd": "stall" | "release"}                       polls are held until released
 //   {"cmd": "refuse_uploads", "times"}                 the next `times` uploads are not stored, as when too
 //                                                      many images arrive at once (601)
+//   {"cmd": "sign_in_token", "token"}                  sign-in answers carry `token` in place of the one
+//                                                      the device is admitted with
 //   {"cmd": "counts"}                                  {"polls", "answered", "later", "stalled", "uploads"}
+//
+// With VL_PEER_ADVERTISE=1 (and DBUS_SYSTEM_BUS_ADDRESS, VELLISTO_SYNC_IFACE, VELLISTO_SYNC_PORT) it serves
+// on the sync port and advertises its network through BlueZ, so a program's join page finds it.
 class SyncPeer {
  public:
   // `environment` adds variables (VL_PEER_CLOCK_OFFSET=<seconds>).

@@ -2,7 +2,8 @@
 // that its record store is really apart from the test's. It serves a network with the real request
 // handlers on 127.0.0.1, writes {"port", "network_id"} to descriptor 3 and then answers there one JSON
 // line per command line on its standard input (SyncPeer.h lists them). VL_PEER_CLOCK_OFFSET moves its clock
-// by that many seconds, as a machine whose clock is off would be.
+// by that many seconds, as a machine whose clock is off would be. VL_PEER_ADVERTISE has it found nearby
+// like a serving program (SyncPeer.h).
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "VLEngine/doc/bigdoc/Vellisto_BigDoc.h"
 #include "VLEngine/doc/record/JsonDataHelper.h"
 #include "core/VLConstants.h"
+#include "gRPC/Common/SyncDictionary.h"
 #include "gRPC/Server/SyncNetworkServer.h"
 #include "pins/PinManager.h"
 #include "platform/dispatch/Dispatch.h"
@@ -31,7 +33,9 @@
 #include "platform/foundation/Crypto.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/system/DesktopBackends.h"
 #include "sync/SyncWindowHooks.h"
+#include "sync/discovery/PeripheralRole.h"
 #include "sync/server/ServerResponseMaker.h"
 #include "sync/store/CreatedDataSyncStore.h"
 #include "sync/transfer/FileTransferCenter.h"
@@ -94,6 +98,14 @@ Events& events() {
 // The real handlers, watched, with a few turns a test can ask for.
 class PeerHandler : public ServerResponseMaker {
  public:
+  // A hostile or broken serving device: its sign-in answers give this token in place of the one it keeps.
+  Json auth(const Json& request) override {
+    Json reply = ServerResponseMaker::auth(request);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (signInToken_ && reply.contains("access_token")) reply["access_token"] = *signInToken_;
+    return reply;
+  }
+
   Json getChunks(const Json& request) override {
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -160,6 +172,10 @@ class PeerHandler : public ServerResponseMaker {
     return ServerResponseMaker::sendMediametaEnd(request);
   }
 
+  void setSignInToken(std::string token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signInToken_ = std::move(token);
+  }
   void refuseUploads(int times) {
     std::lock_guard<std::mutex> lock(mutex_);
     refuseUploads_ = times;
@@ -193,6 +209,7 @@ class PeerHandler : public ServerResponseMaker {
   std::condition_variable released_;
   std::map<std::string, int> later_;
   std::optional<Json> hostile_;
+  std::optional<std::string> signInToken_;
   std::map<std::string, int> uploads_;
   int polls_ = 0, answered_ = 0, laterAnswers_ = 0, refuseUploads_ = 0;
   bool stall_ = false, stalled_ = false;
@@ -299,6 +316,10 @@ Json run(const Json& command, PeerHandler& handler, const std::shared_ptr<Server
     handler.refuseUploads(static_cast<int>(jsonInteger(command, "times")));
     return Json{{"ok", true}};
   }
+  if (cmd == "sign_in_token") {
+    handler.setSignInToken(jsonString(command, "token"));
+    return Json{{"ok", true}};
+  }
   if (cmd == "counts") return handler.counts();
   return Json{{"ok", false}, {"error", "unknown command " + cmd}};
 }
@@ -327,12 +348,22 @@ int main() {
   Observation ended = NotificationCenter::defaultCenter().observe(
       FileTransferEntity::kEndProcess, nullptr, [](const Notification&) { events().poke(); });
 
+  // Found nearby as a serving program is: advertised through the BlueZ of DBUS_SYSTEM_BUS_ADDRESS, and
+  // serving on the sync port that the advertisement names.
+  const bool advertise = std::getenv("VL_PEER_ADVERTISE") != nullptr;
   auto handler = std::make_shared<PeerHandler>();
   auto server = std::make_unique<SyncNetworkServer>(handler);
-  server->startWithIp("127.0.0.1", 0);
+  server->startWithIp("127.0.0.1", advertise ? syncwire::syncPort() : 0);
   if (!server->isServing()) {
     std::fprintf(stderr, "vl-sync-peer: could not serve\n");
     return 1;
+  }
+  if (advertise) {
+    installSystemBusBackends();
+    PeripheralRole::setServedNetworkSource([network] {
+      return std::optional<PeripheralRole::ServedNetwork>({network->identifier(), network->name()});
+    });
+    PeripheralRole::shared().startProvide();
   }
   // Answers go to descriptor 3: the server prints its own diagnostics on standard output.
   std::mutex out;
@@ -358,6 +389,10 @@ int main() {
   });
   dispatch::MainLoop::run();
   handler->setStall(false);
+  if (advertise) {
+    PeripheralRole::shared().stopProvide();
+    closeSystemBusBackends();
+  }
   server->close();
   Vellisto_BigDoc::waitForPendingWrites();
   reader.detach();

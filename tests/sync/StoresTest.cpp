@@ -55,9 +55,12 @@ TEST_F(Stores, JoinedNetworksKeepTheirTokenAndTheirLimitFlag) {
 // Any machine on the network can advertise a remembered network's identifier: the remembered token is
 // offered only where the network was joined, at its address and port; anywhere else the password is asked.
 TEST_F(Stores, ARememberedTokenGoesOnlyWhereTheNetworkWasJoined) {
+  LogCapture logs;
   JoinDataSyncStore& store = JoinDataSyncStore::shared();
   store.addOrUpdate(joined("A", "TOKEN-A"));
   store.addOrUpdate(joined("NO-TOKEN"));
+  // As an older or damaged file holds it: every call would be refused, so it is not joined by itself.
+  store.addOrUpdate(joined("BAD-TOKEN", "TOKEN\r\n"));
   struct Case {
     const char* what;
     ClientSyncNetworkBean found;
@@ -72,12 +75,14 @@ TEST_F(Stores, ARememberedTokenGoesOnlyWhereTheNetworkWasJoined) {
       {"another port", at("A", "10.0.0.2", 21901), false},
       {"never joined", at("B", "10.0.0.2", 21900), false},
       {"remembered without a token", at("NO-TOKEN", "10.0.0.2", 21900), false},
+      {"remembered with a token no call can carry", at("BAD-TOKEN", "10.0.0.2", 21900), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(store.canAutoJoin(c.found), c.joinsByItself);
     EXPECT_EQ(store.autoJoin({at("OTHER", "10.0.0.3", 21900), c.found}), c.joinsByItself ? 1 : -1);
   }
+  EXPECT_TRUE(LogCapture::contains("token of network BAD-TOKEN (7 bytes) cannot be sent"));
 }
 
 // Reading a network whose stored table lists far more devices than are kept (a file edited by hand or

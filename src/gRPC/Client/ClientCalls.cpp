@@ -102,6 +102,7 @@ namespace clientcalls {
 namespace {
 
 const char* const kShuttingDown = "The client is shutting down.";
+const char* const kUnsendableToken = "The access token is not one a call can carry.";
 const char* const kSendMediametaMethod = "/syncnetwork.SyncNetworkService/SendMediameta";
 const char* const kGetMediametaMethod = "/syncnetwork.SyncNetworkService/GetMediameta";
 
@@ -133,11 +134,13 @@ class ClientCall : public LoopTag {
   // loop's and may already be gone. A loop that shuts down before `start` had its turn ends the call
   // with abandon().
   StartResult launch(std::function<void(SyncStub&, grpc::CompletionQueue*)> start) {
+    if (!refusal_.empty()) return refusal_;
     return handOver(connection_->enter(&context_), std::move(start));
   }
 
   // launch() for a call of bytes built here.
   StartResult launchGeneric(std::function<void(grpc::GenericStub&, grpc::CompletionQueue*)> start) {
+    if (!refusal_.empty()) return refusal_;
     return handOver(connection_->enterGeneric(&context_), std::move(start));
   }
 
@@ -146,8 +149,15 @@ class ClientCall : public LoopTag {
 
   // The call's token goes in its header too: the serving side then knows the call for a device's
   // before its body (which may be big) has come in. The image download asks with a few bytes only.
+  // The token came from a peer's sign-in answer, and gRPC aborts the whole process on a header value it
+  // cannot carry: such a call is refused before it starts.
   void nameToken(const std::string& token) {
-    if (!token.empty()) context_.AddMetadata(syncwire::kAccessTokenHeader, token);
+    if (token.empty()) return;
+    if (!syncwire::isPlainToken(token)) {
+      refusal_ = kUnsendableToken;
+      return;
+    }
+    context_.AddMetadata(syncwire::kAccessTokenHeader, token);
   }
 
   // Starts the next operation from the loop thread; false when the loop no longer takes work.
@@ -168,6 +178,7 @@ class ClientCall : public LoopTag {
   grpc::Status status_;
 
  private:
+  StartResult refusal_;
   template <class Stub>
   StartResult handOver(std::shared_ptr<Stub> stub, std::function<void(Stub&, grpc::CompletionQueue*)> start) {
     if (!stub) return "The connection is closed.";

@@ -1,5 +1,6 @@
 #include "gRPC/Common/SyncDictionary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -57,6 +58,11 @@ Json recordsFromChunks(const google::protobuf::RepeatedPtrField<syncnetwork::Chu
   Json list = Json::array();
   for (const auto& chunk : chunks) list.push_back(recordFromChunk(chunk));
   return list;
+}
+
+bool isPlainToken(std::string_view token) {
+  if (token.empty() || token.size() > kMaxTokenBytes) return false;
+  return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c <= '~'; });
 }
 
 std::string wireText(std::string_view text) {

@@ -26,6 +26,11 @@ inline constexpr int kStreamWindowBytes = 8 * 1024 * 1024;
 // serving side knows a device's call before its body has come in: a peer that does not is served the
 // same, only later.
 inline constexpr const char* kAccessTokenHeader = "vl-access-token";
+// What a token may be, since it travels in that header, where gRPC takes printable ASCII only and ends
+// the process on anything else. The serving side issues UUIDs; a token from a peer that is not
+// 1 to kMaxTokenBytes characters from '!' to '~' is refused, never sent.
+inline constexpr std::size_t kMaxTokenBytes = 256;
+bool isPlainToken(std::string_view token);
 
 // The port a serving device listens on: kDefaultPort, unless VELLISTO_SYNC_PORT names another valid
 // port (two instances on one machine, tests of the layers above).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gRPC/Common/SyncDictionary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -123,10 +124,18 @@ void JoinDataSyncStore::restoreCanNotAutoJoinByLimitReachedFlag() {
 namespace {
 
 // Anyone nearby can advertise a network's identifier: the remembered token goes only where the network
-// was joined, its address and port.
+// was joined, its address and port. A remembered token that no call can carry (a damaged or older file)
+// would fail every call of a joined session: that network is signed in to with its password again.
 bool joinsWithToken(const ClientSyncNetworkBean& stored, const ClientSyncNetworkBean& found) {
-  return stored.networkId == found.networkId && !stored.canNotAutoJoinByLimitReached &&
-         !stored.accessToken.empty() && stored.ip == found.ip && stored.port == found.port;
+  if (stored.networkId != found.networkId || stored.canNotAutoJoinByLimitReached ||
+      stored.accessToken.empty() || stored.ip != found.ip || stored.port != found.port)
+    return false;
+  if (syncwire::isPlainToken(stored.accessToken)) return true;
+  logWarningf(
+      "sync store: the remembered token of network %s (%zu bytes) cannot be sent; not joining it "
+      "by itself",
+      stored.networkId.c_str(), stored.accessToken.size());
+  return false;
 }
 
 }  // namespace

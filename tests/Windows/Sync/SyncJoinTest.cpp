@@ -233,6 +233,12 @@ TEST_F(SyncJoinTest, ALateAnswerAfterSyncWasSwitchedOffJoinsNothing) {
   EXPECT_FALSE(SyncNetworkPasswordController::signInAnswered({}, network, 200, "token"));
   flipSwitch();
   EXPECT_FALSE(SyncNetworkPasswordController::signInAnswered({}, network, 200, ""));
+  // A token no call could carry in its header joins nothing and is not remembered.
+  for (const std::string& bad :
+       std::vector<std::string>{"to\nken", "t\xc3\xb6ken", "to\x7fken", "to ken", std::string(257, 't')})
+    EXPECT_FALSE(SyncNetworkPasswordController::signInAnswered({}, network, 200, bad));
+  EXPECT_TRUE(LogCapture::contains("that is not plain printable text"));
+  EXPECT_FALSE(JoinDataSyncStore::shared().getBeanWithIdentifier("N1"));
   EXPECT_FALSE(JoinDataSyncStore::shared().currentJoin());
   EXPECT_TRUE(SyncNetworkPasswordController::signInAnswered({}, network, 200, "token"));
   EXPECT_EQ(JoinDataSyncStore::shared().currentJoin()->accessToken, "token");

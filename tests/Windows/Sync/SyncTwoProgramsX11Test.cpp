@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "support/SessionBusTestSupport.h"
 #include "support/StandInBlueZ.h"
+#include "support/SyncPeer.h"
 #include "support/TestSupport.h"
 #include "sync/store/CreatedDataSyncStore.h"
 #include "SyncProgramTestSupport.h"
@@ -399,6 +400,33 @@ TEST_F(SyncTwoProgramsX11Test, ANetworkBluetoothCannotAdvertiseIsServedAndTheUse
   EXPECT_TRUE(a.logged("sync: message shown over the main window")) << a.errors();
   EXPECT_EQ(bluez_->seen().advertisements, 0);
   EXPECT_TRUE(listening(port_));
+}
+
+// A device nearby serves a network and answers the sign-in with a token no call can carry in its header
+// (a line break in it). The program joins nothing, says why, and goes on keeping copies.
+TEST_F(SyncTwoProgramsX11Test, ASignInAnsweredWithATokenNoCallCanCarryJoinsNothingAndCopiesGoOn) {
+  test::SyncPeer peer({"VL_PEER_ADVERTISE=1", "DBUS_SYSTEM_BUS_ADDRESS=" + system_.address(),
+                       "VELLISTO_SYNC_IFACE=lo", "VELLISTO_SYNC_PORT=" + std::to_string(port_)});
+  ASSERT_TRUE(peer.started()) << peer.errors();
+  ASSERT_EQ(peer.ask(Json{{"cmd", "sign_in_token"}, {"token", "token\nwith a line break"}})["ok"], true);
+  Desk& b = *b_;
+  start(b, rootB_);
+  ASSERT_TRUE(b.logged("start-up: launching finished")) << b.errors();
+  ASSERT_TRUE(b.openMainWindow()) << b.errors();
+
+  toJoinPage(b);
+  ASSERT_TRUE(b.logged("sync: network " + peer.networkId() + " found nearby")) << b.errors() << peer.errors();
+  b.clickPanel(P::kFoundRowX, P::kFoundRowY);
+  ASSERT_TRUE(b.logged("sync: password page shown")) << b.errors();
+  b.type("peer password");
+  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  ASSERT_TRUE(b.logged("that is not plain printable text")) << b.errors();
+  EXPECT_EQ(b.count("sync: joined network"), 0u);
+
+  const std::string copied = "copied after a sign-in that joined nothing";
+  ASSERT_TRUE(xclipSet(b.display(), "UTF8_STRING", copied));
+  EXPECT_TRUE(b.logged("append sig=" + Vellisto_Chunk::md5HexDigest(copied))) << b.errors();
+  EXPECT_FALSE(b.program->waitForExit(0).has_value()) << b.errors();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Windows/Sync/SyncBar2.h"
 #include "Windows/Sync/SyncLook.h"
 #include "core/VLDevice.h"
+#include "gRPC/Common/SyncDictionary.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/Log.h"
@@ -127,6 +128,15 @@ bool SyncNetworkPasswordController::signInAnswered(const std::weak_ptr<SyncNetwo
   if (code != 200 || token.empty()) {
     logWarningf("sync: signing in to network %s answered %d without a token; nothing joined",
                 network.networkId.c_str(), code);
+    return false;
+  }
+  // Every later call names the token in its header; one that cannot go there would fail every call,
+  // and it would be stored and tried again at every start.
+  if (!syncwire::isPlainToken(token)) {
+    logWarningf(
+        "sync: signing in to network %s answered a token of %zu bytes that is not plain printable "
+        "text of at most %zu; nothing joined",
+        network.networkId.c_str(), token.size(), syncwire::kMaxTokenBytes);
     return false;
   }
   // The user switched sync off while the answer was on its way: no records may go out now.
