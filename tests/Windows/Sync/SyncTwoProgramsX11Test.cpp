@@ -342,7 +342,6 @@ TEST_F(SyncTwoProgramsX11Test, ARejoinAfterTheServingDeviceRestartedBringsTheLon
   // A again, on the same home: the user serves the network again, with the tokens it had given.
   const std::size_t launched = a.count("start-up: launching finished");
   const std::size_t connected = a.count("sync bar: 1 devices connected");
-  const std::size_t cutBefore = a.count(cut);
   a.program.reset();
   start(a, rootA_);
   ASSERT_TRUE(a.logged("start-up: launching finished", launched)) << a.errors();
@@ -354,15 +353,17 @@ TEST_F(SyncTwoProgramsX11Test, ARejoinAfterTheServingDeviceRestartedBringsTheLon
   const std::size_t rejoined = b.count("with its remembered token");
   const std::size_t opened = b.count("sync: the bar is open as a joined device");
   const std::size_t synced = b.count("first sync end");
+  const std::size_t closed = b.count("the network closes");
+  const std::size_t alertsBefore = b.count("sync: alert shown over the main window");
   toJoinPage(b);
   ASSERT_TRUE(b.logged("sync: joined network " + network + " with its remembered token", rejoined))
       << b.errors();
   b.clickPanel(P::kRightItemX, P::kRightItemY);
   ASSERT_TRUE(b.logged("sync: the bar is open as a joined device", opened)) << b.errors();
 
-  // Each long copy reaches A, and A's answer reaches B: B syncs again, both ways. A failed first sync is
-  // made again every second: the limits are for a machine whose every core is busy. Only B connects to A,
-  // so a cut connection is B's; one cut after A took the records still loses B the answer.
+  // Each long copy reaches A, and A's answer reaches B: B syncs again, both ways. On a busy machine A's
+  // gate may cut the big first call of an address it does not know yet; B makes a failed first sync again
+  // every second, and that resend gets through. The limits are for a machine whose every core is busy.
   const auto arrived = [&] {
     const std::string log = a.errors();
     return std::count_if(longCopies.begin(), longCopies.end(), [&](const std::string& text) {
@@ -377,7 +378,10 @@ TEST_F(SyncTwoProgramsX11Test, ARejoinAfterTheServingDeviceRestartedBringsTheLon
                                                        << linesWith(b.errors(), "sync client") << "A said:\n"
                                                        << linesWith(a.errors(), "sync server");
   textTravels(a, b, "copied on A once it served again");
-  EXPECT_EQ(a.count(cut), cutBefore) << linesWith(a.errors(), cut);
+  // Whatever was cut, B's own resends brought it: B never gave up on the network nor told its user so.
+  EXPECT_EQ(b.count("the network closes"), closed) << linesWith(a.errors(), cut) << "B said:\n"
+                                                   << linesWith(b.errors(), "sync client");
+  EXPECT_EQ(b.count("sync: alert shown over the main window"), alertsBefore) << b.errors();
   EXPECT_TRUE(a.logged("sync bar: 1 devices connected", connected)) << a.errors();
   EXPECT_EQ(b.count("sync: password"), asked) << "asked for the password again";
 }

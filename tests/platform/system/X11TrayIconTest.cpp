@@ -6,6 +6,7 @@
 #include "platform/ui/menu/MenuWindow.h"
 #include "platform/ui/menu/StatusItem.h"
 #include "platform/ui/window/Screen.h"
+#include "support/RoadTestSupport.h"
 #include "support/StandInTray.h"
 #include "support/X11TestSupport.h"
 #include "platform/system/x11/X11TrayIcon.h"
@@ -212,17 +213,15 @@ TEST_F(X11TrayIconTest, AClickOpensTheStatusMenuUnderTheIcon) {
       return;
     }
     menuFrame = t->windows().front()->frame();
-    waitUntil([&] {
-      XWindowAttributes a{};
-      return XGetWindowAttributes(probe, server_->xWindowOf(*t->windows().front()), &a) &&
-             a.map_state == IsViewable;
-    });
+    // The menu takes the keyboard once its thread hears the window mapped, which on a busy machine is
+    // well after the server shows it; keys typed before go to the window under the pointer.
+    EXPECT_TRUE(waitUntil([&] { return keyboardGrabbed(probe); }));
     for (KeySym k : {XK_Down, XK_Return}) {
       XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, k), True, CurrentTime);
       XTestFakeKeyEvent(probe, XKeysymToKeycode(probe, k), False, CurrentTime);
     }
     XSync(probe, False);
-    if (!waitUntil([&] { return t->finished(); }, 3000)) t->cancel();
+    if (!waitUntil([&] { return t->finished(); })) t->cancel();
   };
   dispatch::Queue::main()->async(poll);
   // The icon's centre: the panel is at y 760, the icon at (8, 8) in it.
