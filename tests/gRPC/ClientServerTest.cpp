@@ -632,8 +632,8 @@ TEST_F(ClientServer, ABigFirstCallNamingAKnownTokenFromANewAddressArrivesWholeWi
 
 // A device's big first call is cut while its token check waits (a machine too busy to hear its header
 // in time), and a stranger connects meanwhile, whose connection may get the number of the one gRPC let
-// go of. The vouch heard late speaks for the device's connection alone: the device's address is known
-// from then on, and the stranger is cut as one once it floods.
+// go of. The vouch heard late speaks for the device's connection alone: the device's resend gets
+// through, and the stranger is cut as one once it floods.
 TEST_F(ClientServer, AVouchHeardAfterItsCallWasCutSpeaksForThatCallsConnectionAlone) {
   // A stranger is closed for idling only after a minute: one let in stays open until the test ends.
   SyncNetworkServer::Options options;
@@ -654,8 +654,9 @@ TEST_F(ClientServer, AVouchHeardAfterItsCallWasCutSpeaksForThatCallsConnectionAl
   const std::string source = vl::test::ownLoopbackAddress(2);
   constexpr std::size_t kHeaderBytes = std::size_t{16} << 20;
   vl::test::Flooder stranger(patientPort, kHeaderBytes, false, source.c_str(), false);
-  ASSERT_TRUE(stranger.connected());
+  // Let go before any assertion may end the test: the server's close waits for the arrivals' thread.
   handler->holdTokenChecks(false);
+  ASSERT_TRUE(stranger.connected());
   ASSERT_EQ(code(cut), 500) << "the call got through with no vouch: " << cut.dump();
 
   EXPECT_EQ(sendAsTheSessionDoes(device, request, false).back(), 200);
