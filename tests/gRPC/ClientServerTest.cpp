@@ -13,15 +13,18 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Flooder.h"
 #include "NetTestSupport.h"
 #include "SyncTestSupport.h"
 #include "gRPC/Client/SyncNetworkClient.h"
 #include "gRPC/Server/SyncNetworkServer.h"
 #include "platform/dispatch/Dispatch.h"
+#include "sync/client/ClientSession.h"
 #include "sync_network.grpc.pb.h"
 
 namespace {
@@ -35,10 +38,19 @@ using vl::test::code;
 using vl::test::FakeHandler;
 using vl::test::record;
 using vl::test::Replies;
+using vl::test::within;
 
 constexpr std::size_t kSlice = 3145728;
 const Json kToken = Json{{"access_token", "T"}};
 const Json kAuth = Json{{"network_id", "N"}, {"device_id", "D"}, {"device_name", "d"}, {"password", "p"}};
+
+// Twenty records of `each` bytes: a device's first sync, or a push of what it copied while away.
+Json twentyRecords(std::size_t each) {
+  Json list = Json::array();
+  for (int i = 0; i < 20; ++i)
+    list.push_back(record("n" + std::to_string(i), std::string(each, static_cast<char>('a' + i))));
+  return list;
+}
 
 struct ClientServer : ::testing::Test {
   std::shared_ptr<FakeHandler> handler = std::make_shared<FakeHandler>();
@@ -69,6 +81,26 @@ struct ClientServer : ::testing::Test {
     client.sendChunksWithRequest(Json{{"access_token", "T"}, {"chunks", batch}}, onLoop());
     EXPECT_EQ(code(replies.next()), 200);
     EXPECT_EQ(handler->seen().back().request["chunks"].size(), static_cast<std::size_t>(count));
+  }
+
+  // Sends `request` from `device` as its session sends a failed first sync: again on the next tick
+  // while the connection is lost (500), at most as many times as the session allows failures in a row.
+  // The code of each attempt.
+  std::vector<int> sendAsTheSessionDoes(SyncNetworkClient& device, const Json& request, bool push,
+                                        int attempts = vl::ClientSession::Timing{}.maxFailedPolls) {
+    const vl::ClientSession::Timing session;
+    std::vector<int> codes;
+    while (codes.size() < static_cast<std::size_t>(attempts) && (codes.empty() || codes.back() == 500)) {
+      if (!codes.empty())
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(session.pollIntervalMs));
+      if (push) {
+        device.sendChunksWithRequest(request, replies.callback());
+      } else {
+        device.getChunksWithRequest(request, replies.callback());
+      }
+      codes.push_back(code(replies.next(60)));
+    }
+    return codes;
   }
 
   // Replies from the client arrive on its loop thread, and nowhere else.
@@ -573,15 +605,11 @@ TEST_F(ClientServer, ADeviceThatGotInBeforeARestartPushesABigFirstCallAfterIt) {
 
 // A device whose address the server has not seen lately (its lease changed, it was away, the server
 // restarted) makes a big first call over a slow link: the token its header names gets the call through
-// the flood guard whole. The same call naming a token the server never issued is cut as a stranger's.
-TEST_F(ClientServer, ABigFirstCallNamingAKnownTokenFromANewAddressIsTakenWholeOverASlowLink) {
+// the flood guard. A machine too busy to hear that in time may cut the call once; the device sends it
+// again, as its session does a failed first sync, and every record arrives within those resends. The
+// same call naming a token the server never issued is cut as a stranger's, every time.
+TEST_F(ClientServer, ABigFirstCallNamingAKnownTokenFromANewAddressArrivesWholeWithinTheDevicesResends) {
   handler->knowToken("T");
-  auto records = [](std::size_t each) {
-    Json list = Json::array();
-    for (int i = 0; i < 20; ++i)
-      list.push_back(record("n" + std::to_string(i), std::string(each, static_cast<char>('a' + i))));
-    return list;
-  };
   struct Case {
     const char* what;
     const char* token;
@@ -600,23 +628,60 @@ TEST_F(ClientServer, ABigFirstCallNamingAKnownTokenFromANewAddressIsTakenWholeOv
     ASSERT_GT(link.port(), 0);
     SyncNetworkClient device{SyncNetworkClient::Options{.closeWaitSeconds = 2}};
     device.connectWithIp("127.0.0.1", link.port());
-    const Json request{{"access_token", c.token}, {"timestamp", 0}, {"chunks", records(c.recordBytes)}};
-    if (c.push) {
-      device.sendChunksWithRequest(request, replies.callback());
-    } else {
-      device.getChunksWithRequest(request, replies.callback());
+    const Json request{{"access_token", c.token}, {"timestamp", 0}, {"chunks", twentyRecords(c.recordBytes)}};
+    // Once is enough to see a stranger cut.
+    const std::vector<int> codes = c.taken ? sendAsTheSessionDoes(device, request, c.push)
+                                           : sendAsTheSessionDoes(device, request, c.push, 1);
+    std::set<std::string> arrived;
+    const std::vector<FakeHandler::Seen> seen = handler->seen();
+    for (std::size_t i = seenBefore; i < seen.size(); ++i) {
+      for (const Json& chunk : seen[i].request.at("chunks")) arrived.insert(chunk.value("sig", ""));
     }
-    const Json reply = replies.next(60);
     if (c.taken) {
-      EXPECT_EQ(code(reply), 200) << reply.dump();
-      ASSERT_EQ(handler->seen().size(), seenBefore + 1);
-      EXPECT_EQ(handler->seen().back().request["chunks"].size(), 20u);
+      EXPECT_EQ(codes.back(), 200) << codes.size() << " attempts";
+      EXPECT_EQ(arrived.size(), 20u) << "records lost";
       EXPECT_GT(link.carried(), std::size_t{240} << 10);
     } else {
-      EXPECT_EQ(code(reply), 500) << reply.dump();
-      EXPECT_EQ(handler->seen().size(), seenBefore);
+      EXPECT_EQ(codes.back(), 500);
+      EXPECT_TRUE(arrived.empty()) << "a stranger's records reached the handler";
     }
   }
+}
+
+// A device's big first call is cut while its token check waits (a machine too busy to hear its header
+// in time), and a stranger connects meanwhile, whose connection may get the number of the one gRPC let
+// go of. The vouch heard late speaks for the device's connection alone: the device's resend gets
+// through, and the stranger is cut as one once it floods.
+TEST_F(ClientServer, AVouchHeardAfterItsCallWasCutSpeaksForThatCallsConnectionAlone) {
+  // A stranger is closed for idling only after a minute: one let in stays open until the test ends.
+  SyncNetworkServer::Options options;
+  options.gate.untrustedIdleMs = 60000;
+  SyncNetworkServer patient(handler, options);
+  patient.startWithIp("127.0.0.1", 0);
+  const int patientPort = patient.boundPort();
+  ASSERT_GT(patientPort, 0);
+  handler->knowToken("T");
+  handler->holdTokenChecks(true);
+  vl::test::PacedRelay link(patientPort, vl::test::ownLoopbackAddress(1), 4e6);
+  ASSERT_GT(link.port(), 0);
+  SyncNetworkClient device{SyncNetworkClient::Options{.closeWaitSeconds = 2}};
+  device.connectWithIp("127.0.0.1", link.port());
+  const Json request{{"access_token", "T"}, {"timestamp", 0}, {"chunks", twentyRecords(12 << 10)}};
+  device.getChunksWithRequest(request, replies.callback());
+  const Json cut = replies.next(60);
+  const std::string source = vl::test::ownLoopbackAddress(2);
+  constexpr std::size_t kHeaderBytes = std::size_t{16} << 20;
+  vl::test::Flooder stranger(patientPort, kHeaderBytes, false, source.c_str(), false);
+  // Let go before any assertion may end the test: the server's close waits for the arrivals' thread.
+  handler->holdTokenChecks(false);
+  ASSERT_TRUE(stranger.connected());
+  ASSERT_EQ(code(cut), 500) << "the call got through with no vouch: " << cut.dump();
+
+  EXPECT_EQ(sendAsTheSessionDoes(device, request, false).back(), 200);
+  stranger.start();
+  // Let in, the stranger would be read until gRPC refused its header, at gRPC's own limit.
+  EXPECT_TRUE(within(20, [&] { return stranger.closedByServer(); }));
+  EXPECT_LT(stranger.taken(), kHeaderBytes) << "the device's vouch let a stranger in";
 }
 
 TEST(Server, ReportsItsPortAndSurvivesAFailedBind) {

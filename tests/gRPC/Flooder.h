@@ -75,14 +75,19 @@ class Stranger {
 class Flooder {
  public:
   // With `acknowledge` it first takes the server's settings, its limits among them, as a client would.
-  // From `source` when given, else from 127.0.0.1.
-  Flooder(int port, std::size_t headerBytes, bool acknowledge = false, const char* source = nullptr)
+  // From `source` when given, else from 127.0.0.1. Without `floodNow` it connects and says nothing
+  // until start().
+  Flooder(int port, std::size_t headerBytes, bool acknowledge = false, const char* source = nullptr,
+          bool floodNow = true)
       : stranger_(port, source == nullptr), headerBytes_(headerBytes), acknowledge_(acknowledge) {
     if (source) {
       stranger_.bindTo(source);
       stranger_.connect();
     }
-    if (stranger_.connected()) thread_ = std::thread([this] { flood(); });
+    if (floodNow) start();
+  }
+  void start() {
+    if (stranger_.connected() && !thread_.joinable()) thread_ = std::thread([this] { flood(); });
   }
   ~Flooder() {
     stop_ = true;

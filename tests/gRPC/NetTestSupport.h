@@ -49,6 +49,17 @@ class SilentSocket {
   bool connected_ = false;
 };
 
+// Whether `done` came true within `seconds`, looking every 10 ms.
+template <typename Done>
+bool within(double seconds, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
 // Loopback addresses of this process's own (Linux answers on all of 127.0.0.0/8), up to four of them
 // (`which` 0 to 3): the kernel hands a port that was just let go of out again at once, and another test
 // process that binds it on 127.0.0.1 is not reached through them. A process number has 22 bits at most.

@@ -68,8 +68,16 @@ class FakeHandler final : public ServerRequestHandler {
     known_.insert(token);
   }
   bool knowsToken(const std::string& token) const override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return !tokenChecksHeld_; });
     return known_.count(token) != 0;
+  }
+  // While held, token checks wait: the server's arrivals' thread hears nothing, as on a machine too busy
+  // to run it.
+  void holdTokenChecks(bool held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tokenChecksHeld_ = held;
+    changed_.notify_all();
   }
 
   std::vector<Seen> seen() const {
@@ -109,10 +117,11 @@ class FakeHandler final : public ServerRequestHandler {
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Answer> replies_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   std::vector<Seen> seen_;
   std::vector<std::thread::id> threads_;
   std::set<std::string> known_;
+  bool tokenChecksHeld_ = false;
 };
 
 // Collects replies handed to client callbacks.

@@ -468,7 +468,8 @@ bool ConnectionGate::accept(Time now) {
         connections_.erase(stale);
       }
       const std::string address = addressText(peer);
-      connections_[fd] = Connection{copy, st.st_ino, address, hostOf(address), {}, now, false, false};
+      connections_[fd] = Connection{
+          .copy = copy, .inode = st.st_ino, .address = address, .host = hostOf(address), .lastAdmitted = now};
     }
     queueHandover(fd);
   }
@@ -546,10 +547,21 @@ ConnectionGate::Caller ConnectionGate::callerOf(const std::string& peer, bool an
 }
 
 ConnectionGate::Connection* ConnectionGate::heldLocked(const Caller& caller) {
+  // The entry's duplicate keeps its socket's inode from going to another socket: an entry of the same
+  // inode is the caller's connection, though gRPC may have let go of it since (the sweep then drops it).
   auto it = connections_.find(caller.fd);
-  if (it == connections_.end() || it->second.inode != caller.inode || !stillHeld(caller.fd, caller.inode))
-    return nullptr;
-  return &it->second;
+  return it == connections_.end() || it->second.inode != caller.inode ? nullptr : &it->second;
+}
+
+ConnectionGate::Caller ConnectionGate::answering(const Caller& caller) {
+  if (caller.fd < 0) return caller;
+  MutexLock lock(mutex_);
+  Connection* const found = heldLocked(caller);
+  if (!found) return Caller{-1, 0, caller.address};
+  ++found->answering;
+  Caller answered = caller;
+  answered.answering = true;
+  return answered;
 }
 
 void ConnectionGate::noteCall(const Caller& caller, bool admitted, const std::string& device) {

@@ -124,16 +124,21 @@ class ConnectionGate {
   // gRPC refuses beyond 8 KB, and the frames that open a connection.
   static constexpr std::size_t kHeaderRoom = 16 * 1024;
   // How long a connection gRPC read past kHeaderRoom of waits for the vouch of a call whose header was
-  // among what it read: the arrival goes from gRPC's reader to a thread that only waits for arrivals,
-  // which wakes within a millisecond or so. A flood is read that much longer before it is cut, and every
-  // call of a device waits behind what is read of it (bench_sync_flood).
+  // among what it read: the arrival goes from gRPC's reader to a thread that waits for arrivals and does
+  // nothing else of ours, which wakes within a millisecond or so unless gRPC has it reading connections
+  // itself (any thread waiting on one of gRPC's queues may read any connection, a flood's too). A flood
+  // is read that much longer before it is cut, and every call of a device waits behind what is read of
+  // it (bench_sync_flood); a vouch later than this finds its connection cut and makes its address known.
   static constexpr std::chrono::milliseconds kFloodGrace{10};
   // The longest stop(): the quit has three seconds in all, and gRPC's own shutdown needs the rest.
   static constexpr std::chrono::milliseconds kStopBound{1000};
 
   // The connection a call came on. gRPC names it by a descriptor number only, and the number is used
-  // again once gRPC lets it go: so a call takes its caller when it arrives, while its connection
-  // surely holds the number, and speaks for that connection alone afterwards.
+  // again once gRPC lets it go: so a call takes its caller once, as it arrives, and speaks for that
+  // connection alone afterwards (a vouch, an admission), or for none once it went. gRPC lets go of a
+  // connection's descriptor only when the last call on it is gone, even one whose connection was cut
+  // before the call was taken: so while a call of ours holds gRPC's call, its number is its
+  // connection's.
   struct Caller {
     int fd = -1;
     ino_t inode = 0;
@@ -149,6 +154,8 @@ class ConnectionGate {
   // followed by one noteCall() with its caller. A stream still being received takes caller() instead:
   // a peer could hold that open at will.
   Caller answering(const std::string& peer);
+  // The same, for a caller taken as its call arrived; one whose connection went comes back unknown.
+  Caller answering(const Caller& caller);
   // A call of `caller` was answered; `admitted` when it proved the caller, who is `device` (its token)
   // when known. Nothing when the caller's connection is gone, whatever holds its number now. A
   // connection beyond the device's admittedPerDevice stays unadmitted: it is closed like a stranger's.
@@ -167,12 +174,13 @@ class ConnectionGate {
   struct Connection {
     int copy = -1;  // the gate's duplicate
     ino_t inode = 0;
-    std::string address;
+    std::string address{};
     // The address without its port.
-    std::string host;
+    std::string host{};
     // Who the connection was admitted for.
-    std::string device;
-    Time lastAdmitted;
+    std::string device{};
+    // Or accepted, while it never was.
+    Time lastAdmitted{};
     bool everAdmitted = false;
     bool closing = false;
     // A call on it named a known token (vouch()).
@@ -232,7 +240,7 @@ class ConnectionGate {
   // Lock held. Shuts down the oldest connection never admitted; false when there is none.
   bool pushOutOldestLocked(Time now) VL_REQUIRES(mutex_);
   Caller callerOf(const std::string& peer, bool answering);
-  // Lock held. The connection `caller` came on, while it still holds its number; nullptr once it went.
+  // Lock held. The connection `caller` came on, while the gate has it; nullptr once it went.
   Connection* heldLocked(const Caller& caller) VL_REQUIRES(mutex_);
   static bool stillHeld(int fd, ino_t inode);
   static int fdOfPeer(const std::string& peer);

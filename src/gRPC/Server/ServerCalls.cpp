@@ -36,12 +36,13 @@ const char* const kSendChunksMethod = "/syncnetwork.SyncNetworkService/SendChunk
 
 // On the arrivals' thread, as a call's header is in: a token the server knows vouches for the call's
 // connection, so that its body, however big, is not taken for a flood.
-void vouchFor(ServerEnvironment& environment, const grpc::ServerContext& context) {
+void vouchFor(ServerEnvironment& environment, const grpc::ServerContext& context,
+              const ConnectionGate::Caller& caller) {
   const auto& metadata = context.client_metadata();
   const auto found = metadata.find(syncwire::kAccessTokenHeader);
   if (found == metadata.end()) return;
   if (environment.provider.knowsToken(std::string(found->second.data(), found->second.size())))
-    environment.gate.vouch(environment.gate.caller(context.peer()));
+    environment.gate.vouch(caller);
 }
 
 template <class Context = grpc::ServerContext>
@@ -67,15 +68,21 @@ class ServerCallOf : public LoopTag {
     return environment_.requests.request(environment_.arrivals, request);
   }
 
-  // On the arrivals' thread, once the next call was asked for: vouches for the call's connection and has
-  // the loop thread go on with `then`. False when the loop takes no more work: the call must simply end.
+  // On the arrivals' thread, once the next call was asked for: takes the call's caller, vouches for it
+  // and has the loop thread go on with `then`. False when the loop takes no more work: the call must
+  // simply end. No operation of the call's is under way until `then` starts one, so nothing of it comes
+  // back to proceed() meanwhile.
   bool arrived(std::function<void()> then) {
-    vouchFor(environment_, context_);
+    // Before the token check, which may wait for the handler: the caller is the call's as it arrived.
+    caller_ = environment_.gate.caller(context_.peer());
+    vouchFor(environment_, context_, caller_);
     return environment_.loop.post(std::move(then));
   }
 
   ServerEnvironment& environment_;
   Context context_;
+  // Taken by arrived(), for every later word of the call's about its connection.
+  ConnectionGate::Caller caller_;
 };
 
 using ServerCall = ServerCallOf<>;
@@ -214,16 +221,11 @@ class UploadServerCall final : public ServerCall {
         // On the arrivals' thread.
         if (!ok) return delete this;
         listen(environment_);
-        step_ = Step::Starting;
         if (!arrived([this] {
-              // Taken while the stream keeps its connection, not when the stream has ended.
-              caller_ = environment_.gate.caller(context_.peer());
               upload_ = environment_.provider.sendMediameta();
               readNext();
             }))
           delete this;
-        break;
-      case Step::Starting:
         break;
       case Step::Reading:
         if (ok) {
@@ -248,7 +250,7 @@ class UploadServerCall final : public ServerCall {
   }
 
  private:
-  enum class Step { Waiting, Starting, Reading, Finishing };
+  enum class Step { Waiting, Reading, Finishing };
 
   explicit UploadServerCall(ServerEnvironment& environment) : ServerCall(environment), reader_(&context_) {}
 
@@ -264,7 +266,6 @@ class UploadServerCall final : public ServerCall {
   Step step_ = Step::Waiting;
   grpc::ServerAsyncReader<syncnetwork::SendMediametaResponse, syncnetwork::SendMediametaRequest> reader_;
   std::unique_ptr<MediametaUpload> upload_;
-  ConnectionGate::Caller caller_;
   std::string device_;
   syncnetwork::SendMediametaRequest request_;
   syncnetwork::SendMediametaResponse response_;
@@ -291,10 +292,7 @@ class GenericUnaryServerCall final : public ServerCallOf<grpc::GenericServerCont
         // On the arrivals' thread.
         if (!ok) return delete this;
         listen(environment_);
-        step_ = Step::Starting;
         if (!arrived([this] { start(); })) delete this;
-        break;
-      case Step::Starting:
         break;
       case Step::Reading:
         if (!ok) return finish(grpc::Status(grpc::StatusCode::INTERNAL, "The call brought no request."));
@@ -312,7 +310,7 @@ class GenericUnaryServerCall final : public ServerCallOf<grpc::GenericServerCont
   }
 
  private:
-  enum class Step { Arriving, Starting, Reading, Finishing };
+  enum class Step { Arriving, Reading, Finishing };
 
   explicit GenericUnaryServerCall(ServerEnvironment& environment)
       : ServerCallOf(environment), stream_(&context_) {}
@@ -333,7 +331,7 @@ class GenericUnaryServerCall final : public ServerCallOf<grpc::GenericServerCont
     // What gRPC answers a request that does not decode, when it decodes it itself.
     if (!grpc::SerializationTraits<Request>::Deserialize(&requestBytes_, &request).ok())
       return finish(grpc::Status(grpc::StatusCode::INTERNAL, "The request did not decode."));
-    const ConnectionGate::Caller caller = environment_.gate.answering(context_.peer());
+    const ConnectionGate::Caller caller = environment_.gate.answering(caller_);
     const Response response = std::invoke(handle, environment_.provider, request, caller.address);
     environment_.gate.noteCall(caller, admits(response.status().code()), deviceOf(request));
     bool own = false;

@@ -45,9 +45,11 @@ struct ServerEnvironment {
   grpc::ServerCompletionQueue* queue;
   // GetChunks and SendChunks, and every other method no service above takes (answered UNIMPLEMENTED).
   grpc::AsyncGenericService& generic;
-  // Where the calls that may be big say they have come, on a thread that reads no connection (its queue
-  // is not polled): a call whose header is in is known to the gate within moments, whatever gRPC's
-  // readers are busy with. Each is then answered on `loop`.
+  // Where the calls that may be big say they have come, on a thread of their own that does nothing else
+  // of ours: a call whose header is in is known to the gate as soon as that thread takes it, not once the
+  // loop is done with what it answers. gRPC may still have the thread read connections while it waits
+  // (a stranger's flood among them), so a vouch can come late; see the gate. Each call is then answered
+  // on `loop`.
   EventLoop& arrivals;
   grpc::ServerCompletionQueue* arrivalQueue;
   ServerProvider& provider;

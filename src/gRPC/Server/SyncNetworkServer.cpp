@@ -165,7 +165,11 @@ void SyncNetworkServer::startWithIp(const std::string& ip, std::int64_t port) {
   quota.Resize(kServerMemoryBytes);
   builder.SetResourceQuota(quota);
   std::unique_ptr<grpc::ServerCompletionQueue> queue = builder.AddCompletionQueue();
-  // Not polled: the thread that takes arrivals never reads a connection, a flood's least of all.
+  // Without gRPC's listeners (it has none here: the gate listens). That is all it spares the thread
+  // that takes arrivals: gRPC's pollers share one set of connections, and a thread waiting on any of
+  // its queues may read any connection, a flood among them, before it takes the next arrival (measured
+  // with gRPC 1.51 through a flood: about as many reads on this thread as on the loop's). A vouch may so
+  // wait behind a read; one heard only after the gate's cut still makes the address known.
   std::unique_ptr<grpc::ServerCompletionQueue> arrivalQueue = builder.AddCompletionQueue(false);
   run->server = builder.BuildAndStart();
   if (!run->server) {
