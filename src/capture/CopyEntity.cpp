@@ -201,9 +201,11 @@ std::optional<std::string> storeBytes(const std::string& folder, const std::stri
   return std::nullopt;
 }
 
-// True when one of the files a record's json names holds exactly these bytes.
+// True when one of the picture files a screenshot's record names holds exactly these bytes: its own, or
+// for a received one the copy sync stored and the sender's path (which may be a path of this machine).
+// A record known by its name alone names no "image" or "image_relative".
 bool showsBytes(const std::optional<Json>& json, const std::string& bytes) {
-  for (const char* key : {"forever_image", "web_image", "screenshot", "image", "image_relative"}) {
+  for (const char* key : {"forever_image", "web_image", "screenshot"}) {
     const std::string value = jsonString(json.value_or(Json()), key);
     if (value.empty()) continue;
     const auto path = pathFromFileUrl("file://" + value);
