@@ -170,16 +170,20 @@ std::optional<std::string> whyNotAnImageFile(const std::string& path) {
 
 // A name in `folder` that no other file holds, so two images of the same name on the same day never
 // overwrite each other: "name.png", then "name-1.png", "name-2.png"... A file that already holds the
-// very same image counts as free: copying one image twice keeps one file and one record.
+// very same image counts as free: copying one image twice keeps one file and one record. A name that
+// `takenElsewhere` answers for is passed over like a file's.
+using NameTaken = std::function<bool(const std::string& name)>;
 std::optional<std::string> freeName(const std::string& folder, const std::string& name,
-                                    const std::function<bool(const std::string& existing)>& isSameImage) {
+                                    const std::function<bool(const std::string& existing)>& isSameImage,
+                                    const NameTaken& takenElsewhere = nullptr) {
   const std::string extension = files::pathExtension(name);
   const std::string stem = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
   for (int suffix = 0; suffix <= kMaxNameSuffix; ++suffix) {
     std::string candidate = suffix == 0 ? name : stem + "-" + std::to_string(suffix);
     if (suffix != 0 && !extension.empty()) candidate += "." + extension;
     const std::string path = files::joinPath(folder, candidate);
-    if (!files::exists(path) || isSameImage(path)) return candidate;
+    if ((!files::exists(path) || isSameImage(path)) && !(takenElsewhere && takenElsewhere(candidate)))
+      return candidate;
   }
   logErrorf("capture: no free name for %s in %s", name.c_str(), folder.c_str());
   return std::nullopt;
@@ -187,14 +191,41 @@ std::optional<std::string> freeName(const std::string& folder, const std::string
 
 // Writes the bytes under a free name (or finds them already there); the name used, or nothing.
 std::optional<std::string> storeBytes(const std::string& folder, const std::string& name,
-                                      const std::string& bytes) {
-  const auto free =
-      freeName(folder, name, [&](const std::string& existing) { return holdsBytes(existing, bytes); });
+                                      const std::string& bytes, const NameTaken& takenElsewhere = nullptr) {
+  const auto free = freeName(
+      folder, name, [&](const std::string& existing) { return holdsBytes(existing, bytes); }, takenElsewhere);
   if (!free) return std::nullopt;
   const std::string path = files::joinPath(folder, *free);
   if (files::exists(path) || files::atomicWrite(path, bytes)) return free;
   logErrorf("capture: cannot write %s", path.c_str());
   return std::nullopt;
+}
+
+// True when one of the picture files a screenshot's record names holds exactly these bytes: its own, or
+// for a received one the copy sync stored and the sender's path (which may be a path of this machine).
+// A record known by its name alone names no "image" or "image_relative".
+bool showsBytes(const std::optional<Json>& json, const std::string& bytes) {
+  for (const char* key : {"forever_image", "web_image", "screenshot"}) {
+    const std::string value = jsonString(json.value_or(Json()), key);
+    if (value.empty()) continue;
+    const auto path = pathFromFileUrl("file://" + value);
+    if (path && holdsBytes(*path, bytes)) return true;
+  }
+  return false;
+}
+
+// A screenshot's record is known by its name alone (its json names no image or file), and its name is
+// the second of the copy. Another device's screenshot of the same second, received by sync, may hold
+// that name already: taking it too would make this copy that record and leave its picture with none.
+// The same picture again is that record, as any copy of a stored picture is. One look-up in the
+// history's signature index; the files are read only when a record holds the name.
+bool namesAnotherPicture(const std::string& name, const std::string& png) {
+  const auto record = VLEngine::shared().getChunkBySig(
+      Vellisto_Chunk::md5HexDigest(VLEngine::toBeSignedString(name, std::nullopt)), kClipboardPinTabId);
+  if (!record || showsBytes(record->json(), png)) return false;
+  logf("capture: the screenshot name %s is another picture's record (sig=%s); a free name is taken",
+       name.c_str(), record->sig().c_str());
+  return true;
 }
 
 bool looksLikePng(const std::string& data) {
@@ -270,7 +301,9 @@ void applyPng(CopyEntity& entity, const std::string& png) {
   }
   const std::string name = date::format(entity.timestamp(), "yyyy-MM-dd.HHmmss") + ".png";
   if (const auto folder = CopyEntity::createWebFileFolderByDate(today())) {
-    if (const auto free = storeBytes(*folder, name, png)) {
+    if (const auto free = storeBytes(*folder, name, png, [&](const std::string& candidate) {
+          return namesAnotherPicture(candidate, png);
+        })) {
       const std::string path = *folder + percentEncode(*free, PercentSet::Path);
       entity.setString(*free);
       entity.mutableJsonData()["web_image"] = path;

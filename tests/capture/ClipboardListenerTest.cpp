@@ -180,6 +180,33 @@ TEST_F(ClipboardListenerTest, ImagesOfOneNameOnOneDayNeverOverwriteEachOther) {
   EXPECT_EQ(records().size(), 4u);
 }
 
+// Another device's screenshot of the same second came first, by sync. A screenshot copied here then is
+// a record of its own under the next free name, and the same picture copied again is that record.
+TEST_F(ClipboardListenerTest, AScreenshotOfTheSecondOfAReceivedOneIsARecordOfItsOwn) {
+  const std::string name = "2023-11-15.061320.png";
+  // The sender's path may well be the one this copy would get: the same user on two machines.
+  const std::string theirs = webFolder() + "/2023-11-15/" + name;
+  const std::string received = makeFile(".vellisto/forever/" + name, pngBytes("their screen"));
+  const Json receivedJson = {{"web_image", theirs},
+                             {"screenshot", theirs},
+                             {"custom_view", "FileView"},
+                             {"sync_device_id", "their-device"},
+                             {"forever_image", received}};
+  ASSERT_NE(engine().append(name, std::nullopt, receivedJson, kClip), nullptr);
+  start();
+  copyItems({item({{kPasteboardTypePNG, pngBytes("my screen")}})});
+  copy("between");
+  copyItems({item({{kPasteboardTypePNG, pngBytes("my screen")}})});
+
+  const std::string mine = webFolder() + "/2023-11-15/2023-11-15.061320-1.png";
+  ASSERT_EQ(texts(), (std::vector<std::string>{name, "2023-11-15.061320-1.png", "between"}));
+  EXPECT_EQ(jsonOf(records()[0]), receivedJson);
+  EXPECT_EQ(files::readFile(received), pngBytes("their screen"));
+  EXPECT_EQ(jsonString(jsonOf(records()[1]), "screenshot"), mine);
+  EXPECT_EQ(files::readFile(mine), pngBytes("my screen"));
+  EXPECT_FALSE(files::exists(theirs));
+}
+
 // A slow image download runs beside capture: a copy made while it is out is stored in its turn, and the
 // image joins its record when it arrives.
 TEST_F(ClipboardListenerTest, CopiesMadeWhileAnImageDownloadsAreCapturedMeanwhile) {
