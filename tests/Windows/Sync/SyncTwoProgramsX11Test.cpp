@@ -184,6 +184,15 @@ class SyncTwoProgramsX11Test : public X11Test {
     b.clickPanel(P::kRightItemX, P::kRightItemY);
     ASSERT_TRUE(b.logged("sync: join page shown", pages)) << b.errors();
   }
+  // B's join page finds `network`; a click on its row asks for the password, which B types and sends.
+  static void signIn(Desk& b, const std::string& network, const std::string& password) {
+    toJoinPage(b);
+    ASSERT_TRUE(b.logged("sync: network " + network + " found nearby")) << b.errors();
+    b.clickPanel(P::kFoundRowX, P::kFoundRowY);
+    ASSERT_TRUE(b.logged("sync: password page shown")) << b.errors();
+    b.type(password);
+    b.clickPanel(P::kRightItemX, P::kRightItemY);
+  }
   // A copy on one desk reaches the other's history. One poll a second carries it; the limit is for a
   // machine whose every core is busy.
   static void textTravels(Desk& from, Desk& to, const std::string& text) {
@@ -228,12 +237,7 @@ TEST_F(SyncTwoProgramsX11Test, AJoinedProgramSyncsBothWaysUntilItIsDisconnected)
   ASSERT_TRUE(b.logged("append sig=" + Vellisto_Chunk::md5HexDigest(before))) << b.errors();
 
   // B finds it and signs in with a wrong password: the password panel asks again and nothing is joined.
-  toJoinPage(b);
-  ASSERT_TRUE(b.logged("sync: network " + network + " found nearby")) << b.errors();
-  b.clickPanel(P::kFoundRowX, P::kFoundRowY);
-  ASSERT_TRUE(b.logged("sync: password page shown")) << b.errors();
-  b.type("wrong");
-  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  ASSERT_NO_FATAL_FAILURE(signIn(b, network, "wrong"));
   ASSERT_TRUE(b.logged("sync: password panel shown")) << b.errors();
   EXPECT_EQ(b.count("sync: joined network"), 0u);
   EXPECT_EQ(a.count("sync bar: 1 devices connected"), 0u);
@@ -301,13 +305,9 @@ TEST_F(SyncTwoProgramsX11Test, ARejoinAfterTheServingDeviceRestartedBringsTheLon
   serve(a);
 
   // B joins with the password, back on the join page opens its bar as a joined device, and syncs.
-  toJoinPage(b);
-  ASSERT_TRUE(b.logged("sync: network " + network + " found nearby")) << b.errors();
-  b.clickPanel(P::kFoundRowX, P::kFoundRowY);
-  ASSERT_TRUE(b.logged("sync: password page shown")) << b.errors();
-  const std::size_t pages = b.count("sync: join page shown");
-  b.type("pw");
-  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  // The join page shows once on the way to the password, and again once joined.
+  const std::size_t pages = b.count("sync: join page shown") + 1;
+  ASSERT_NO_FATAL_FAILURE(signIn(b, network, "pw"));
   ASSERT_TRUE(b.logged("sync: joined network " + network)) << b.errors();
   ASSERT_TRUE(a.logged("sync bar: 1 devices connected")) << a.errors();
   ASSERT_TRUE(b.logged("sync: join page shown", pages)) << b.errors();
@@ -418,12 +418,7 @@ TEST_F(SyncTwoProgramsX11Test, ASignInAnsweredWithATokenNoCallCanCarryJoinsNothi
   ASSERT_TRUE(b.logged("start-up: launching finished")) << b.errors();
   ASSERT_TRUE(b.openMainWindow()) << b.errors();
 
-  toJoinPage(b);
-  ASSERT_TRUE(b.logged("sync: network " + peer.networkId() + " found nearby")) << b.errors() << peer.errors();
-  b.clickPanel(P::kFoundRowX, P::kFoundRowY);
-  ASSERT_TRUE(b.logged("sync: password page shown")) << b.errors();
-  b.type("peer password");
-  b.clickPanel(P::kRightItemX, P::kRightItemY);
+  ASSERT_NO_FATAL_FAILURE(signIn(b, peer.networkId(), "peer password")) << peer.errors();
   ASSERT_TRUE(b.logged("that is not plain printable text")) << b.errors();
   EXPECT_EQ(b.count("sync: joined network"), 0u);
 
