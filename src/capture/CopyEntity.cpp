@@ -205,8 +205,9 @@ std::optional<std::string> storeBytes(const std::string& folder, const std::stri
 // for a received one the copy sync stored and the sender's path (which may be a path of this machine).
 // A record known by its name alone names no "image" or "image_relative".
 bool showsBytes(const std::optional<Json>& json, const std::string& bytes) {
+  if (!json) return false;
   for (const char* key : {"forever_image", "web_image", "screenshot"}) {
-    const std::string value = jsonString(json.value_or(Json()), key);
+    const std::string value = jsonString(*json, key);
     if (value.empty()) continue;
     const auto path = pathFromFileUrl("file://" + value);
     if (path && holdsBytes(*path, bytes)) return true;

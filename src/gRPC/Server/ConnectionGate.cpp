@@ -531,20 +531,17 @@ int ConnectionGate::fdOfPeer(const std::string& peer) {
   return *end == '\0' && value >= 0 && value < 1 << 30 ? static_cast<int>(value) : -1;
 }
 
-ConnectionGate::Caller ConnectionGate::caller(const std::string& peer) { return callerOf(peer, false); }
-
-ConnectionGate::Caller ConnectionGate::answering(const std::string& peer) { return callerOf(peer, true); }
-
-ConnectionGate::Caller ConnectionGate::callerOf(const std::string& peer, bool answering) {
+ConnectionGate::Caller ConnectionGate::caller(const std::string& peer) {
   const int fd = fdOfPeer(peer);
   MutexLock lock(mutex_);
   // The entry may outlive its connection until the next sweep: only a number that still names the
   // entry's socket is that connection.
   auto it = connections_.find(fd);
   if (it == connections_.end() || !stillHeld(fd, it->second.inode)) return Caller{-1, 0, peer};
-  if (answering) ++it->second.answering;
-  return Caller{fd, it->second.inode, it->second.address, answering};
+  return Caller{fd, it->second.inode, it->second.address};
 }
+
+ConnectionGate::Caller ConnectionGate::answering(const std::string& peer) { return answering(caller(peer)); }
 
 ConnectionGate::Connection* ConnectionGate::heldLocked(const Caller& caller) {
   // The entry's duplicate keeps its socket's inode from going to another socket: an entry of the same

@@ -239,7 +239,6 @@ class ConnectionGate {
   bool cutFloodsLocked(Time now) VL_REQUIRES(mutex_);
   // Lock held. Shuts down the oldest connection never admitted; false when there is none.
   bool pushOutOldestLocked(Time now) VL_REQUIRES(mutex_);
-  Caller callerOf(const std::string& peer, bool answering);
   // Lock held. The connection `caller` came on, while the gate has it; nullptr once it went.
   Connection* heldLocked(const Caller& caller) VL_REQUIRES(mutex_);
   static bool stillHeld(int fd, ino_t inode);
